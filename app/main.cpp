@@ -1,0 +1,24 @@
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/launch.h"
+#include "util/fatal.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        std::string out, err;
+        int status = zarnik::app::run_main(args, out, err);
+        std::fputs(out.c_str(), stdout);
+        std::fputs(err.c_str(), stderr);
+        return status;
+    } catch (const zarnik::util::FatalError& e) {
+        std::fprintf(stderr, "Error: %s\n", e.what());
+        return 101;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Error: %s\n", e.what());
+        return 1;
+    }
+}
