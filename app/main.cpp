@@ -5,6 +5,7 @@
 
 #include "app/launch.h"
 #include "util/fatal.h"
+#include "util/logging.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -15,7 +16,8 @@ int main(int argc, char** argv) {
         std::fputs(err.c_str(), stderr);
         return status;
     } catch (const zarnik::util::FatalError& e) {
-        std::fprintf(stderr, "Error: %s\n", e.what());
+        // A broken invariant: the crash report (live log block, except.txt) when installed.
+        zarnik::util::logging::report_panic(zarnik::util::logging::panic_info(e));
         return 101;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Error: %s\n", e.what());
