@@ -124,14 +124,63 @@ std::expected<MixArchive, AssetError> MixArchive::from_data(MixData data, const 
         }
         archive.flags_ = flags;
     }
-    std::stable_sort(archive.entries_.begin(), archive.entries_.end(),
-                     [](const MixEntry& a, const MixEntry& c) { return a.id < c.id; });
+    auto by_id = [](const MixEntry& a, const MixEntry& c) { return a.id < c.id; };
+    if (!std::is_sorted(archive.entries_.begin(), archive.entries_.end(), by_id)) {
+        // Stable: equal ids keep their file order (the position breaks ties).
+        std::vector<std::pair<MixEntry, std::uint32_t>> keyed;
+        keyed.reserve(archive.entries_.size());
+        for (std::size_t i = 0; i < archive.entries_.size(); ++i)
+            keyed.emplace_back(archive.entries_[i], static_cast<std::uint32_t>(i));
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& c) {
+            return a.first.id != c.first.id ? a.first.id < c.first.id : a.second < c.second;
+        });
+        for (std::size_t i = 0; i < keyed.size(); ++i) archive.entries_[i] = keyed[i].first;
+    }
+    archive.build_id_table();
     archive.data_ = std::move(data);
     archive.key_ = key;
     return archive;
 }
 
+void MixArchive::build_id_table() {
+    if (entries_.empty()) return;
+    auto table = std::make_shared<IdTable>();
+    std::size_t size = 16;
+    std::uint32_t shift = 28;
+    while (size < entries_.size() * 2) {
+        size *= 2;
+        --shift;
+    }
+    table->slots.assign(size, IdTable::Slot{0, IdTable::kEmpty});
+    table->shift = shift;
+    const std::size_t mask = size - 1;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const std::int32_t id = entries_[i].id;
+        if (i > 0 && entries_[i - 1].id == id) continue;  // a run of equal ids: entered once
+        std::size_t position = i;
+        if (i + 1 < entries_.size() && entries_[i + 1].id == id)
+            position = static_cast<std::size_t>(halving_search(id) - entries_.data());
+        std::size_t slot = table->slot_of(id);
+        while (table->slots[slot].position != IdTable::kEmpty) slot = (slot + 1) & mask;
+        table->slots[slot] = IdTable::Slot{id, static_cast<std::uint32_t>(position)};
+    }
+    table_ = std::move(table);
+}
+
 const MixEntry* MixArchive::find(std::int32_t id) const {
+    if (!table_) return nullptr;
+    const auto& slots = table_->slots;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t slot = table_->slot_of(id);; slot = (slot + 1) & mask) {
+        const auto& s = slots[slot];
+        if (s.position == IdTable::kEmpty) return nullptr;
+        if (s.id == id) return &entries_[s.position];
+    }
+}
+
+// The classic lookup: a halving search with an early exit. With duplicate ids
+// it answers whichever equal entry the halving meets first.
+const MixEntry* MixArchive::halving_search(std::int32_t id) const {
     std::size_t start = 0;
     std::size_t count = entries_.size();
     if (count == 0) return nullptr;

@@ -84,7 +84,26 @@ private:
     MixArchive() = default;
     std::optional<std::pair<std::size_t, std::size_t>> entry_range(const MixEntry& entry) const;
 
+    // Open-addressing table over the index: each distinct id once, with the
+    // position the halving search answers for it. Built at parse time so a
+    // lookup is one hash probe; shared between copies.
+    struct IdTable {
+        struct Slot {
+            std::int32_t id;
+            std::uint32_t position;  // kEmpty when the slot is free
+        };
+        static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+        std::vector<Slot> slots;
+        std::uint32_t shift = 32;
+        std::size_t slot_of(std::int32_t id) const {
+            return static_cast<std::size_t>((static_cast<std::uint32_t>(id) * 0x9E3779B1u) >> shift);
+        }
+    };
+    void build_id_table();
+    const MixEntry* halving_search(std::int32_t id) const;
+
     std::vector<MixEntry> entries_;
+    std::shared_ptr<const IdTable> table_;
     std::size_t body_offset_ = 0;
     std::uint32_t body_size_ = 0;
     MixData data_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "assets/mix_hash.h"
 #include "testsupport/mix_writer.h"
 #include "testsupport/temp_dir.h"
@@ -169,6 +171,46 @@ TEST(MixArchive, SignedOrderDuplicatesAndRanges) {
     auto end = archive->get_by_id(13);
     ASSERT_TRUE(end);
     EXPECT_TRUE(end->empty());
+}
+
+// The classic halving search, written out from its description, as the oracle
+// for which of several equal ids a lookup answers.
+std::optional<std::size_t> classic_halving(const std::vector<MixEntry>& e, std::int32_t id) {
+    std::size_t start = 0, count = e.size();
+    if (count == 0) return std::nullopt;
+    for (;;) {
+        std::size_t half = count / 2, mid = start + half;
+        if (e[mid].id > id) {
+            if (count < 2) return std::nullopt;
+            count = half;
+        } else if (e[mid].id == id) {
+            return mid;
+        } else {
+            start = mid + 1;
+            count -= half + 1;
+            if (count == 0) return std::nullopt;
+        }
+    }
+}
+
+TEST(MixArchive, LookupsAnswerAsTheClassicHalvingSearch) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; ++round) {
+        std::size_t n = rng() % 40;
+        std::vector<MixEntry> index;
+        for (std::size_t i = 0; i < n; ++i)
+            index.push_back({static_cast<std::int32_t>(rng() % 12) - 6, static_cast<std::uint32_t>(i), 1});
+        auto archive = parse(testsupport::write_mix_layout(testsupport::mix_layout(index, Bytes(n, 0))));
+        ASSERT_TRUE(archive);
+        for (std::int32_t id = -8; id <= 8; ++id) {
+            auto want = classic_halving(archive->entries(), id);
+            const MixEntry* got = archive->find(id);
+            ASSERT_EQ(got != nullptr, want.has_value());
+            if (got) {
+                EXPECT_EQ(got, &archive->entries()[*want]);
+            }
+        }
+    }
 }
 
 TEST(MixArchive, NestedArchivesShareBytesAndOutliveTheirParent) {

@@ -38,11 +38,15 @@ std::expected<void, AssetError> MixArchive::validate_complete_layout() const {
     for (std::size_t i = 1; i < entries_.size(); ++i) {
         if (entries_[i - 1].id == entries_[i].id) return refuse("Duplicate transfer MIX file IDs");
     }
-    std::vector<MixEntry> by_offset = entries_;
-    std::stable_sort(by_offset.begin(), by_offset.end(),
-                     [](const MixEntry& a, const MixEntry& b) { return a.offset < b.offset; });
+    // By offset; equal offsets keep their id order (the position breaks ties).
+    std::vector<std::uint32_t> order(entries_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return entries_[a].offset != entries_[b].offset ? entries_[a].offset < entries_[b].offset : a < b;
+    });
     std::uint64_t expected = 0;
-    for (const MixEntry& e : by_offset) {
+    for (std::uint32_t at : order) {
+        const MixEntry& e = entries_[at];
         const std::uint64_t end = std::uint64_t{e.offset} + e.size;
         if (end > body_size_) return refuse("Transfer MIX entry exceeds its body");
         if (e.size == 0 || e.offset < expected) return refuse("Overlapping or unreferenced transfer MIX data");
