@@ -11,7 +11,8 @@ Stored form: entries 0..64 as u32 words, then 4032 u16 increments (entry i is
 entry i - 1 plus increment i - 65, for i = 65..4096).
 
 Run by hand (not by the build):  python3 util/tools/gen_atan_bits.py
-Needs mpmath for the arctangents; the host double atan is used as a cross-check.
+Needs mpmath (Debian: python3-mpmath) for the arctangents; the host double atan
+is used as a cross-check.
 """
 import hashlib
 import math

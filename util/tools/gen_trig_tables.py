@@ -12,6 +12,7 @@ Tangent: entry i is tan(i*pi/2048) truncated toward zero to an f32. Entries
 The eight entries at multiples of 512 are replaced at expansion.
 
 Run by hand (not by the build):  python3 util/tools/gen_trig_tables.py
+Needs mpmath (Debian: python3-mpmath).
 """
 import math
 import os
