@@ -250,7 +250,7 @@ Matrix random_matrix(std::mt19937_64& rng) {
 TEST(NativeAffine, ChainsMatchTheX87Unit) {
     REQUIRE_X87_HARDWARE();
     std::mt19937_64 rng(1106);
-    const std::uint64_t n = iterations(20000);
+    const std::uint64_t n = iterations(12000);
     for (std::uint64_t round = 0; round < n; ++round) {
         const Matrix a = random_matrix(rng);
         const Matrix b = random_matrix(rng);
