@@ -1,0 +1,25 @@
+#include "rules/rules_log.h"
+
+#include "util/logging.h"
+
+namespace zarnik::rules::rules_log {
+
+namespace {
+thread_local Sink THREAD_SINK;
+}
+
+void warn(std::string_view target, std::string_view message) {
+    if (THREAD_SINK) {
+        THREAD_SINK(target, message);
+        return;
+    }
+    ZARNIK_LOG_WARN(target, "{}", message);
+}
+
+Sink set_thread_sink(Sink sink) {
+    Sink previous = std::move(THREAD_SINK);
+    THREAD_SINK = std::move(sink);
+    return previous;
+}
+
+}  // namespace zarnik::rules::rules_log
