@@ -77,8 +77,18 @@ std::expected<std::vector<fs::path>, IoError> merged(const Folders& folders, Get
         listed_any = true;
     }
     if (!listed_any && remembered) return std::unexpected(*remembered);
-    std::stable_sort(listing.begin(), listing.end(), listing_less);
-    return listing;
+    // Stable by position: entries with equal keys keep their merged order.
+    std::vector<std::size_t> order(listing.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (listing_less(listing[a], listing[b])) return true;
+        if (listing_less(listing[b], listing[a])) return false;
+        return a < b;
+    });
+    std::vector<fs::path> sorted;
+    sorted.reserve(listing.size());
+    for (std::size_t i : order) sorted.push_back(std::move(listing[i]));
+    return sorted;
 }
 
 }  // namespace

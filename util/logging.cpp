@@ -113,11 +113,14 @@ Filter Filter::parse(std::string_view spec, const WarningSink& warn) {
     if (filter.directives_.empty()) {
         filter.directives_.push_back({std::nullopt, LevelFilter::Error});
     } else {
-        std::stable_sort(filter.directives_.begin(), filter.directives_.end(),
-                         [](const Directive& a, const Directive& b) {
-                             std::size_t la = a.name ? a.name->size() : 0, lb = b.name ? b.name->size() : 0;
-                             return la < lb;
-                         });
+        // Stable by name length: equal lengths keep the order they were added in.
+        auto length = [](const Directive& d) { return d.name ? d.name->size() : 0; };
+        std::vector<std::pair<std::size_t, std::size_t>> order;
+        for (std::size_t i = 0; i < filter.directives_.size(); ++i) order.emplace_back(length(filter.directives_[i]), i);
+        std::sort(order.begin(), order.end());
+        std::vector<Directive> sorted;
+        for (const auto& [len, i] : order) sorted.push_back(std::move(filter.directives_[i]));
+        filter.directives_ = std::move(sorted);
     }
     return filter;
 }
