@@ -1,6 +1,8 @@
 #include "util/logging.h"
 
+#include <cxxabi.h>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -496,13 +498,23 @@ void report_panic(const std::string& info) {
 std::string capture_backtrace() {
     void* frames[128];
     int count = ::backtrace(frames, 128);
-    char** symbols = ::backtrace_symbols(frames, count);
     std::string out;
     for (int i = 0; i < count; ++i) {
         if (!out.empty()) out += '\n';
-        out += fmt::format("{:4}: {}", i, symbols != nullptr ? symbols[i] : fmt::format("{}", frames[i]));
+        Dl_info info{};
+        std::string where;
+        if (::dladdr(frames[i], &info) != 0 && info.dli_sname != nullptr) {
+            int status = 0;
+            char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+            auto offset = reinterpret_cast<std::uintptr_t>(frames[i]) - reinterpret_cast<std::uintptr_t>(info.dli_saddr);
+            where = fmt::format("{}+0x{:x}", status == 0 && demangled != nullptr ? demangled : info.dli_sname, offset);
+            std::free(demangled);
+        } else {
+            where = "<unknown>";
+        }
+        const char* module = info.dli_fname != nullptr ? info.dli_fname : "?";
+        out += fmt::format("{:4}: {} in {} [{}]", i, where, module, frames[i]);
     }
-    std::free(symbols);
     return out;
 }
 
