@@ -14,6 +14,7 @@
 #include <array>
 #include <bit>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -42,6 +43,11 @@ struct X87Value {
     std::uint64_t mantissa = 0;
     std::int32_t exponent = 0;
     bool sign = false;
+    // Always zero. Filling the tail with fields keeps every copy of the value a
+    // set of plain field stores; with bare padding the compiler copies 13 bytes
+    // through an overlapping load that stalls store forwarding.
+    std::uint8_t reserved8 = 0;
+    std::uint16_t reserved16 = 0;
 
     constexpr bool is_zero() const { return mantissa == 0; }
     friend constexpr bool operator==(const X87Value&, const X87Value&) = default;
@@ -114,9 +120,9 @@ struct X87Chop53 {
     static constexpr Result load_f64(std::uint64_t bits);
     static constexpr X87Value load_i32(std::int32_t v);
 
-    static constexpr X87Value add(X87Value a, X87Value b);
-    static constexpr X87Value sub(X87Value a, X87Value b);
-    static constexpr X87Value mul(X87Value a, X87Value b);
+    [[gnu::always_inline]] static constexpr X87Value add(X87Value a, X87Value b);
+    [[gnu::always_inline]] static constexpr X87Value sub(X87Value a, X87Value b);
+    [[gnu::always_inline]] static constexpr X87Value mul(X87Value a, X87Value b);
     static constexpr Result div(X87Value a, X87Value b);
     static constexpr X87Ordering compare(X87Value a, X87Value b);
 
@@ -146,28 +152,67 @@ struct X87Chop53 {
 // ---------------------------------------------------------------------------
 // Implementation. Small enough to inline at every call site.
 
-constexpr X87Chop53::Result X87Chop53::load_f32(std::uint32_t bits) {
+namespace x87_detail {
+
+// The finite decodings, without the non-finite check (exponent field not all ones).
+constexpr X87Value decode_f32(std::uint32_t bits) {
     const std::uint32_t e = (bits >> 23) & 0xFF;
     const std::uint32_t f = bits & 0x7FFFFF;
     const bool sign = (bits >> 31) != 0;
-    if (e - 1 < 254) [[likely]]
+    if (e != 0) [[likely]]
         return X87Value{std::uint64_t(f | 0x800000u) << 29, std::int32_t(e) - 127, sign};
-    if (e == 255) return std::unexpected(NativeX87Error::non_finite_input(X87Format::F32));
     if (f == 0) return X87Value{0, 0, sign};
     const int h = 31 - std::countl_zero(f);
     return X87Value{std::uint64_t(f) << (52 - h), h - 149, sign};
 }
 
-constexpr X87Chop53::Result X87Chop53::load_f64(std::uint64_t bits) {
+constexpr X87Value decode_f64(std::uint64_t bits) {
     const std::uint32_t e = std::uint32_t(bits >> 52) & 0x7FF;
     const std::uint64_t f = bits & ((std::uint64_t(1) << 52) - 1);
     const bool sign = (bits >> 63) != 0;
-    if (e - 1 < 2046) [[likely]]
+    if (e != 0) [[likely]]
         return X87Value{f | (std::uint64_t(1) << 52), std::int32_t(e) - 1023, sign};
-    if (e == 2047) return std::unexpected(NativeX87Error::non_finite_input(X87Format::F64));
     if (f == 0) return X87Value{0, 0, sign};
     const int h = 63 - std::countl_zero(f);
     return X87Value{f << (52 - h), h - 1074, sign};
+}
+
+// The quotient of finite values with a non-zero divisor.
+constexpr X87Value divide(X87Value a, X87Value b) {
+    const bool sign = a.sign != b.sign;
+    if (a.mantissa == 0) [[unlikely]]
+        return X87Value{0, 0, sign};
+    const std::uint64_t ma = a.mantissa;
+    const std::uint64_t mb = b.mantissa;
+    const std::uint32_t r = ma < mb ? 1u : 0u;
+    const U128 n = U128(ma) << (52 + r);
+    // Seed from one host division (both mantissas are exact doubles), then
+    // correct by single steps: the quotient is exact on any host.
+    const double est = double(ma) / double(mb) * (r ? 0x1p53 : 0x1p52);
+    std::uint64_t q;
+    if (!(est >= 0.0))
+        q = 0;
+    else if (est >= 0x1p64)
+        q = ~std::uint64_t(0);
+    else
+        q = std::uint64_t(est);
+    while (U128(q) * mb > n) --q;
+    while (n - U128(q) * mb >= mb) ++q;
+    return X87Value{q, exp_sub(exp_sub(a.exponent, b.exponent), std::int32_t(r)), sign};
+}
+
+}  // namespace x87_detail
+
+constexpr X87Chop53::Result X87Chop53::load_f32(std::uint32_t bits) {
+    if ((bits & 0x7F800000u) == 0x7F800000u) [[unlikely]]
+        return std::unexpected(NativeX87Error::non_finite_input(X87Format::F32));
+    return x87_detail::decode_f32(bits);
+}
+
+constexpr X87Chop53::Result X87Chop53::load_f64(std::uint64_t bits) {
+    if ((bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull) [[unlikely]]
+        return std::unexpected(NativeX87Error::non_finite_input(X87Format::F64));
+    return x87_detail::decode_f64(bits);
 }
 
 constexpr X87Value X87Chop53::load_i32(std::int32_t v) {
@@ -178,42 +223,45 @@ constexpr X87Value X87Chop53::load_i32(std::int32_t v) {
 }
 
 constexpr X87Value X87Chop53::add(X87Value a, X87Value b) {
-    if (a.mantissa == 0) [[unlikely]] {
-        if (b.mantissa == 0) return X87Value{0, 0, a.sign && b.sign};
-        return b;
+    if (a.mantissa == 0 || b.mantissa == 0) [[unlikely]] {
+        if (a.mantissa != 0) return a;
+        if (b.mantissa != 0) return b;
+        return X87Value{0, 0, a.sign && b.sign};
     }
-    if (b.mantissa == 0) [[unlikely]]
-        return a;
-    // L has the larger exponent (a on a tie).
-    if (b.exponent > a.exponent) std::swap(a, b);
-    const std::uint32_t d = std::uint32_t(a.exponent) - std::uint32_t(b.exponent);
-    const std::uint64_t lw = a.mantissa << 3;
-    std::uint64_t sw;
-    if (d < 64) [[likely]] {
-        const std::uint64_t s3 = b.mantissa << 3;
-        sw = (s3 >> d) | ((s3 & ((std::uint64_t(1) << d) - 1)) != 0 ? 1u : 0u);
-    } else {
-        sw = 1;  // only the sticky bit is left
-    }
-    if (a.sign == b.sign) {
-        std::uint64_t sum = lw + sw;
-        const std::uint32_t carry = std::uint32_t(sum >> 56);
-        sum >>= carry;
-        return X87Value{sum >> 3, x87_detail::exp_add(a.exponent, std::int32_t(carry)), a.sign};
-    }
-    if (lw == sw) return X87Value{0, 0, false};
-    std::uint64_t diff;
-    bool sign;
-    if (sw < lw) {
-        diff = lw - sw;
-        sign = a.sign;
-    } else {
-        diff = sw - lw;
-        sign = b.sign;
-    }
-    const int shift = std::countl_zero(diff) - 8;
-    diff <<= shift;
-    return X87Value{diff >> 3, x87_detail::exp_sub(a.exponent, shift), sign};
+    // L has the larger exponent (a on a tie). Selected without branches: the
+    // order of random operands is not predictable.
+    const std::uint64_t swap = 0 - std::uint64_t(b.exponent > a.exponent);  // all ones: swap
+    const std::uint64_t mx = (a.mantissa ^ b.mantissa) & swap;
+    const std::uint64_t lm = a.mantissa ^ mx;
+    const std::uint64_t sm = b.mantissa ^ mx;
+    const std::uint32_t ex = (std::uint32_t(a.exponent) ^ std::uint32_t(b.exponent)) & std::uint32_t(swap);
+    const std::uint32_t le = std::uint32_t(a.exponent) ^ ex;
+    const bool ls = swap != 0 ? b.sign : a.sign;
+    std::uint32_t d = le - (std::uint32_t(b.exponent) ^ ex);
+    // Three extra low bits; S aligned to L with a sticky bit for anything
+    // shifted out. From a gap of 63 on, S' (< 2^56) leaves only the sticky bit,
+    // so clamping the gap gives the same bits as any larger one.
+    d = d < 63 ? d : 63;
+    const std::uint64_t lw = lm << 3;
+    const std::uint64_t s3 = sm << 3;
+    std::uint64_t sw = (s3 >> d) | ((s3 & ((std::uint64_t(1) << d) - 1)) != 0 ? 1u : 0u);
+    // Opposite signs subtract: add the two's complement, and if that went
+    // below zero (only possible on equal exponents) negate and take S's sign.
+    const std::uint64_t sub_mask = 0 - std::uint64_t(a.sign != b.sign);
+    sw = (sw ^ sub_mask) - sub_mask;
+    std::uint64_t r = lw + sw;
+    const std::uint64_t neg_mask = sub_mask & (0 - (r >> 63));
+    r = (r ^ neg_mask) - neg_mask;
+    const bool negative = neg_mask != 0;
+    if (r == 0) [[unlikely]]
+        return X87Value{0, 0, false};
+    // A carry out of a same-sign sum sits on bit 56: shift right once.
+    // Otherwise normalise the leading one up to bit 55.
+    const std::uint32_t carry = std::uint32_t(r >> 56);
+    r >>= carry;
+    const int shift = std::countl_zero(r) - 8;
+    r <<= shift;
+    return X87Value{r >> 3, std::int32_t(le + carry - std::uint32_t(shift)), ls != negative};
 }
 
 constexpr X87Value X87Chop53::sub(X87Value a, X87Value b) {
@@ -234,26 +282,7 @@ constexpr X87Value X87Chop53::mul(X87Value a, X87Value b) {
 constexpr X87Chop53::Result X87Chop53::div(X87Value a, X87Value b) {
     if (b.mantissa == 0) [[unlikely]]
         return std::unexpected(NativeX87Error::division_by_zero());
-    const bool sign = a.sign != b.sign;
-    if (a.mantissa == 0) [[unlikely]]
-        return X87Value{0, 0, sign};
-    const std::uint64_t ma = a.mantissa;
-    const std::uint64_t mb = b.mantissa;
-    const std::uint32_t r = ma < mb ? 1u : 0u;
-    const x87_detail::U128 n = x87_detail::U128(ma) << (52 + r);
-    // Seed from one host division (both mantissas are exact doubles), then
-    // correct by single steps: the quotient is exact on any host.
-    const double est = double(ma) / double(mb) * (r ? 0x1p53 : 0x1p52);
-    std::uint64_t q;
-    if (!(est >= 0.0))
-        q = 0;
-    else if (est >= 0x1p64)
-        q = ~std::uint64_t(0);
-    else
-        q = std::uint64_t(est);
-    while (x87_detail::U128(q) * mb > n) --q;
-    while (n - x87_detail::U128(q) * mb >= mb) ++q;
-    return X87Value{q, x87_detail::exp_sub(x87_detail::exp_sub(a.exponent, b.exponent), std::int32_t(r)), sign};
+    return x87_detail::divide(a, b);
 }
 
 constexpr X87Ordering X87Chop53::compare(X87Value a, X87Value b) {
@@ -370,5 +399,55 @@ constexpr std::int32_t X87Chop53::ftol_f64_low_masked(std::uint64_t bits) {
                      (bits >> 63) != 0};
     return ftol_i32_low_masked(v);
 }
+
+// ---------------------------------------------------------------------------
+// The classic table square root, vector lengths and the height-to-screen
+// adjustment, all in `X87Chop53` arithmetic.
+
+namespace native_x87 {
+
+inline constexpr std::size_t kSqrtApproxTableSize = 16384;
+inline constexpr std::size_t kAdjustForZTableSize = 16384;
+// The standard height multiplier, 0.14350360082660085, as f64 bits.
+inline constexpr std::uint64_t kStandardZMultiplierBits = 0x3FC25E5374344960ull;
+
+// Square-root table: index bit 13 is the parity of the input's exponent, bits
+// 0..12 its top 13 fraction bits; each entry holds the 23 fraction bits of the
+// root, truncated. Built at compile time; read-only.
+const std::array<std::uint32_t, kSqrtApproxTableSize>& sqrt_approx_table();
+
+// The f32 bit pattern of the approximate square root of |x| (the sign of x is
+// ignored). Fails with StoreOverflow "f32" when x does not fit an f32.
+std::expected<std::uint32_t, NativeX87Error> sqrt_approx_f32(X87Value x);
+
+// Approximate length of an integer vector: squares summed left to right,
+// table root, truncated toward zero.
+std::int32_t sqrt_approx_length(std::int32_t x, std::int32_t y);
+std::int32_t sqrt_approx_length(std::int32_t x, std::int32_t y, std::int32_t z);
+template <std::size_t N>
+    requires(N == 2 || N == 3)
+std::int32_t sqrt_approx_length(const std::array<std::int32_t, N>& v) {
+    if constexpr (N == 2)
+        return sqrt_approx_length(v[0], v[1]);
+    else
+        return sqrt_approx_length(v[0], v[1], v[2]);
+}
+
+// Approximate distance between two points in leptons (x, y, z); equal to
+// `sqrt_approx_length` of the wrapped component differences, by an integer
+// shortcut when every difference is below 2^25.
+std::int32_t distance_3d_leptons(const std::array<std::int32_t, 3>& p, const std::array<std::int32_t, 3>& q);
+
+// Screen offset of a height z under a multiplier given as f64 bits: z × m,
+// plus 1.0 from z = 728 up, plus 0.5, truncated; the low 32 bits of the
+// 64-bit truncation.
+std::expected<std::int32_t, NativeX87Error> adjust_for_z_with_multiplier(std::int32_t z,
+                                                                         std::uint64_t multiplier_bits);
+// The standard multiplier, from a table (built at compile time) for 0 <= z < 16384.
+std::int32_t adjust_for_z_standard(std::int32_t z);
+// The standard multiplier, always evaluated.
+std::int32_t adjust_for_z_standard_evaluated(std::int32_t z);
+
+}  // namespace native_x87
 
 }  // namespace zarnik::util

@@ -19,13 +19,14 @@ enum class MaskedX87Class : std::uint8_t { Finite, Infinity, NaN };
 class MaskedX87Value {
 public:
     constexpr MaskedX87Value() = default;
-    constexpr MaskedX87Value(X87Value finite) : value_(finite) {}  // NOLINT: finite values widen freely
+    constexpr MaskedX87Value(X87Value finite)  // NOLINT: finite values widen freely
+        : bits_(finite.mantissa), exponent_(finite.exponent), sign_(finite.sign) {}
 
     static constexpr MaskedX87Value finite(X87Value v) { return MaskedX87Value(v); }
-    static constexpr MaskedX87Value infinity(bool sign) { return {MaskedX87Class::Infinity, X87Value{0, 0, sign}}; }
+    static constexpr MaskedX87Value infinity(bool sign) { return {MaskedX87Class::Infinity, 0, sign}; }
     static constexpr MaskedX87Value nan(bool sign, std::uint64_t significand) {
         constexpr std::uint64_t kQuiet = std::uint64_t(1) << 62;
-        return {MaskedX87Class::NaN, X87Value{(significand | kQuiet) & ~(std::uint64_t(1) << 63), 0, sign}};
+        return {MaskedX87Class::NaN, (significand | kQuiet) & ~(std::uint64_t(1) << 63), sign};
     }
     // The x87 real indefinite: negative, significand 2^62.
     static constexpr MaskedX87Value default_nan() { return nan(true, std::uint64_t(1) << 62); }
@@ -34,19 +35,24 @@ public:
     constexpr bool is_finite() const { return class_ == MaskedX87Class::Finite; }
     constexpr bool is_infinity() const { return class_ == MaskedX87Class::Infinity; }
     constexpr bool is_nan() const { return class_ == MaskedX87Class::NaN; }
-    constexpr bool sign() const { return value_.sign; }
+    constexpr bool sign() const { return sign_; }
     // The finite value; meaningful only when `is_finite()`.
-    constexpr const X87Value& finite_value() const { return value_; }
+    constexpr X87Value finite_value() const { return X87Value{bits_, exponent_, sign_}; }
     // The NaN significand; meaningful only when `is_nan()`.
-    constexpr std::uint64_t nan_significand() const { return value_.mantissa; }
+    constexpr std::uint64_t nan_significand() const { return bits_; }
 
     friend constexpr bool operator==(const MaskedX87Value&, const MaskedX87Value&) = default;
 
 private:
-    constexpr MaskedX87Value(MaskedX87Class c, X87Value v) : value_(v), class_(c) {}
+    constexpr MaskedX87Value(MaskedX87Class c, std::uint64_t bits, bool sign) : bits_(bits), sign_(sign), class_(c) {}
 
-    X87Value value_{};
+    // Mantissa or NaN significand; 0 for an infinity. Laid out without padding
+    // so that copies are plain field moves.
+    std::uint64_t bits_ = 0;
+    std::int32_t exponent_ = 0;
+    bool sign_ = false;
     MaskedX87Class class_ = MaskedX87Class::Finite;
+    std::uint16_t reserved_ = 0;
 };
 
 struct MaskedX87Chop53 {
@@ -77,7 +83,7 @@ private:
 
 constexpr MaskedX87Value MaskedX87Chop53::load_f32(std::uint32_t bits) {
     if ((bits & 0x7F800000u) != 0x7F800000u) [[likely]]
-        return *X87Chop53::load_f32(bits);
+        return x87_detail::decode_f32(bits);
     const bool sign = (bits >> 31) != 0;
     const std::uint32_t f = bits & 0x7FFFFFu;
     if (f == 0) return MaskedX87Value::infinity(sign);
@@ -87,7 +93,7 @@ constexpr MaskedX87Value MaskedX87Chop53::load_f32(std::uint32_t bits) {
 constexpr MaskedX87Value MaskedX87Chop53::load_f64(std::uint64_t bits) {
     constexpr std::uint64_t kExp = 0x7FF0000000000000ull;
     if ((bits & kExp) != kExp) [[likely]]
-        return *X87Chop53::load_f64(bits);
+        return x87_detail::decode_f64(bits);
     const bool sign = (bits >> 63) != 0;
     const std::uint64_t f = bits & ((std::uint64_t(1) << 52) - 1);
     if (f == 0) return MaskedX87Value::infinity(sign);
@@ -137,10 +143,10 @@ constexpr MaskedX87Value MaskedX87Chop53::mul(const MaskedX87Value& a, const Mas
 
 constexpr MaskedX87Value MaskedX87Chop53::div(const MaskedX87Value& a, const MaskedX87Value& b) {
     if (a.is_finite() && b.is_finite()) [[likely]] {
-        const X87Value& fa = a.finite_value();
-        const X87Value& fb = b.finite_value();
+        const X87Value fa = a.finite_value();
+        const X87Value fb = b.finite_value();
         if (!fb.is_zero()) [[likely]]
-            return *X87Chop53::div(fa, fb);
+            return x87_detail::divide(fa, fb);
         if (fa.is_zero()) return MaskedX87Value::default_nan();
         return MaskedX87Value::infinity(fa.sign != fb.sign);
     }

@@ -22,7 +22,7 @@ namespace hw = testsupport::x87hw;
 // Randomised loops run shorter under the sanitizers.
 std::uint64_t iterations(std::uint64_t n) {
     const char* s = std::getenv("ZARNIK_SANITIZED");
-    return s != nullptr && std::string_view(s) == "1" ? n / 50 : n;
+    return s != nullptr && std::string_view(s) == "1" ? n / 10 : n;
 }
 
 #define REQUIRE_X87_HARDWARE()                                                   \

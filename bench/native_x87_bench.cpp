@@ -1,0 +1,371 @@
+// Software x87 arithmetic against the machine's x87 instructions, per operation.
+//
+// Each benchmark runs one operation over a batch of 1024 operand sets that
+// sit in memory, writing the results back to memory. The hardware side runs
+// under the classic control word (53-bit precision, chop), set once per batch:
+//   *_Value  on the register image (fldt, op, fstpt) against X87Value
+//   *_F64    f64 operands in memory (fldl, op with an f64 operand, fstpl),
+//            against load_f64 + op + store_f64
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "testsupport/x87_hardware.h"
+#include "util/native_x87.h"
+#include "util/native_x87_masked.h"
+
+namespace {
+
+using zarnik::testsupport::X87Reg;
+using zarnik::util::MaskedX87Chop53;
+using zarnik::util::MaskedX87Value;
+using zarnik::util::X87Chop53;
+using zarnik::util::X87Value;
+
+constexpr std::size_t kBatch = 1024;
+
+struct Operands {
+    std::vector<X87Value> a, b;
+    std::vector<MaskedX87Value> ma, mb;
+    std::vector<X87Reg> ra, rb;
+    std::vector<std::uint64_t> fa, fb;
+    std::vector<X87Value> out;
+    std::vector<MaskedX87Value> mout;
+    std::vector<X87Reg> rout;
+    std::vector<std::uint64_t> fout;
+    std::vector<std::uint32_t> out32;
+    std::vector<std::int32_t> outi;
+
+    Operands() {
+        std::mt19937_64 rng(0xbe7c4);
+        for (std::size_t i = 0; i < kBatch; ++i) {
+            // Typical simulation magnitudes: exponents within ±40, both signs.
+            const auto pick = [&] {
+                const double m = 1.0 + double(rng() >> 12) * 0x1p-52;
+                const int e = int(rng() % 81) - 40;
+                return std::ldexp(rng() & 1 ? -m : m, e);
+            };
+            const double x = pick(), y = pick();
+            fa.push_back(std::bit_cast<std::uint64_t>(x));
+            fb.push_back(std::bit_cast<std::uint64_t>(y));
+            a.push_back(*X87Chop53::load_f64(fa.back()));
+            b.push_back(*X87Chop53::load_f64(fb.back()));
+            ma.emplace_back(a.back());
+            mb.emplace_back(b.back());
+            ra.push_back(zarnik::testsupport::to_x87_reg(a.back()));
+            rb.push_back(zarnik::testsupport::to_x87_reg(b.back()));
+        }
+        out.resize(kBatch);
+        mout.resize(kBatch);
+        rout.resize(kBatch);
+        fout.resize(kBatch);
+        out32.resize(kBatch);
+        outi.resize(kBatch);
+    }
+};
+
+Operands& operands() {
+    static Operands ops;
+    return ops;
+}
+
+// The classic control word for the length of one batch.
+class ClassicControlWord {
+public:
+    ClassicControlWord() {
+        const std::uint16_t cw = zarnik::testsupport::kX87ClassicControlWord;
+        asm volatile("fnstcw %0\n\tfldcw %1" : "=m"(saved_) : "m"(cw));
+    }
+    ~ClassicControlWord() { asm volatile("fnclex\n\tfldcw %0" : : "m"(saved_)); }
+
+private:
+    std::uint16_t saved_ = 0;
+};
+
+template <typename F>
+void run_batches(benchmark::State& state, F&& body) {
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kBatch; ++i) body(i);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(kBatch));
+}
+
+template <typename F>
+void run_hw_batches(benchmark::State& state, F&& body) {
+    for (auto _ : state) {
+        ClassicControlWord cw;
+        for (std::size_t i = 0; i < kBatch; ++i) body(i);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(kBatch));
+}
+
+// --- two-operand arithmetic on values ------------------------------------
+
+#define HW_VALUE_BINARY(name, insn)                                                                   \
+    void BM_Hardware_##name##_Value(benchmark::State& state) {                                         \
+        auto& o = operands();                                                                          \
+        run_hw_batches(state, [&](std::size_t i) {                                                     \
+            asm volatile("fldt %1\n\tfldt %2\n\t" insn " %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)"    \
+                         : "=m"(o.rout[i])                                                             \
+                         : "m"(o.rb[i]), "m"(o.ra[i])                                                  \
+                         : "st", "st(1)");                                                             \
+        });                                                                                            \
+    }                                                                                                  \
+    BENCHMARK(BM_Hardware_##name##_Value);
+
+#define HW_F64_BINARY(name, insn)                                                                     \
+    void BM_Hardware_##name##_F64(benchmark::State& state) {                                           \
+        auto& o = operands();                                                                          \
+        run_hw_batches(state, [&](std::size_t i) {                                                     \
+            asm volatile("fldl %1\n\t" insn "l %2\n\tfstpl %0" : "=m"(o.fout[i]) : "m"(o.fa[i]), "m"(o.fb[i]) \
+                         : "st");                                                                      \
+        });                                                                                            \
+    }                                                                                                  \
+    BENCHMARK(BM_Hardware_##name##_F64);
+
+void BM_Soft_Add_Value(benchmark::State& state) {
+    auto& o = operands();
+    run_batches(state, [&](std::size_t i) { o.out[i] = X87Chop53::add(o.a[i], o.b[i]); });
+}
+BENCHMARK(BM_Soft_Add_Value);
+HW_VALUE_BINARY(Add, "fadd")
+
+void BM_Soft_Sub_Value(benchmark::State& state) {
+    auto& o = operands();
+    run_batches(state, [&](std::size_t i) { o.out[i] = X87Chop53::sub(o.a[i], o.b[i]); });
+}
+BENCHMARK(BM_Soft_Sub_Value);
+HW_VALUE_BINARY(Sub, "fsub")
+
+void BM_Soft_Mul_Value(benchmark::State& state) {
+    auto& o = operands();
+    run_batches(state, [&](std::size_t i) { o.out[i] = X87Chop53::mul(o.a[i], o.b[i]); });
+}
+BENCHMARK(BM_Soft_Mul_Value);
+HW_VALUE_BINARY(Mul, "fmul")
+
+void BM_Soft_Div_Value(benchmark::State& state) {
+    auto& o = operands();
+    run_batches(state, [&](std::size_t i) { o.out[i] = *X87Chop53::div(o.a[i], o.b[i]); });
+}
+BENCHMARK(BM_Soft_Div_Value);
+HW_VALUE_BINARY(Div, "fdiv")
+
+void BM_SoftMasked_Add_Value(benchmark::State& state) {
+    auto& o = operands();
+    run_batches(state, [&](std::size_t i) { o.mout[i] = MaskedX87Chop53::add(o.ma[i], o.mb[i]); });
+}
+BENCHMARK(BM_SoftMasked_Add_Value);
+
+void BM_SoftMasked_Mul_Value(benchmark::State& state) {
+    auto& o = operands();
+    run_batches(state, [&](std::size_t i) { o.mout[i] = MaskedX87Chop53::mul(o.ma[i], o.mb[i]); });
+}
+BENCHMARK(BM_SoftMasked_Mul_Value);
+
+void BM_SoftMasked_Div_Value(benchmark::State& state) {
+    auto& o = operands();
+    run_batches(state, [&](std::size_t i) { o.mout[i] = MaskedX87Chop53::div(o.ma[i], o.mb[i]); });
+}
+BENCHMARK(BM_SoftMasked_Div_Value);
+
+// --- f64 in memory: load, operate, store ---------------------------------
+
+void BM_Soft_Add_F64(benchmark::State& state) {
+    auto& o = operands();
+    run_batches(state, [&](std::size_t i) {
+        o.fout[i] = *X87Chop53::store_f64(X87Chop53::add(*X87Chop53::load_f64(o.fa[i]), *X87Chop53::load_f64(o.fb[i])));
+    });
+}
+BENCHMARK(BM_Soft_Add_F64);
+HW_F64_BINARY(Add, "fadd")
+
+void BM_Soft_Mul_F64(benchmark::State& state) {
+    auto& o = operands();
+    run_batches(state, [&](std::size_t i) {
+        o.fout[i] = *X87Chop53::store_f64(X87Chop53::mul(*X87Chop53::load_f64(o.fa[i]), *X87Chop53::load_f64(o.fb[i])));
+    });
+}
+BENCHMARK(BM_Soft_Mul_F64);
+HW_F64_BINARY(Mul, "fmul")
+
+void BM_Soft_Div_F64(benchmark::State& state) {
+    auto& o = operands();
+    run_batches(state, [&](std::size_t i) {
+        o.fout[i] =
+            *X87Chop53::store_f64(*X87Chop53::div(*X87Chop53::load_f64(o.fa[i]), *X87Chop53::load_f64(o.fb[i])));
+    });
+}
+BENCHMARK(BM_Soft_Div_F64);
+HW_F64_BINARY(Div, "fdiv")
+
+void BM_SoftMasked_Add_F64(benchmark::State& state) {
+    auto& o = operands();
+    run_batches(state, [&](std::size_t i) {
+        o.fout[i] = MaskedX87Chop53::store_f64_masked_chop(
+            MaskedX87Chop53::add(MaskedX87Chop53::load_f64(o.fa[i]), MaskedX87Chop53::load_f64(o.fb[i])));
+    });
+}
+BENCHMARK(BM_SoftMasked_Add_F64);
+
+// --- loads, stores and conversions ---------------------------------------
+
+void BM_Soft_LoadF64(benchmark::State& state) {
+    auto& o = operands();
+    run_batches(state, [&](std::size_t i) { o.out[i] = *X87Chop53::load_f64(o.fa[i]); });
+}
+BENCHMARK(BM_Soft_LoadF64);
+
+void BM_Hardware_LoadF64(benchmark::State& state) {
+    auto& o = operands();
+    run_hw_batches(state, [&](std::size_t i) {
+        asm volatile("fldl %1\n\tfstpt %0" : "=m"(o.rout[i]) : "m"(o.fa[i]) : "st");
+    });
+}
+BENCHMARK(BM_Hardware_LoadF64);
+
+void BM_Soft_StoreF32(benchmark::State& state) {
+    auto& o = operands();
+    run_batches(state, [&](std::size_t i) { o.out32[i] = *X87Chop53::store_f32(o.a[i]); });
+}
+BENCHMARK(BM_Soft_StoreF32);
+
+void BM_Hardware_StoreF32(benchmark::State& state) {
+    auto& o = operands();
+    run_hw_batches(state, [&](std::size_t i) {
+        asm volatile("fldt %1\n\tfstps %0" : "=m"(o.out32[i]) : "m"(o.ra[i]) : "st");
+    });
+}
+BENCHMARK(BM_Hardware_StoreF32);
+
+void BM_Soft_StoreF64(benchmark::State& state) {
+    auto& o = operands();
+    run_batches(state, [&](std::size_t i) { o.fout[i] = *X87Chop53::store_f64(o.a[i]); });
+}
+BENCHMARK(BM_Soft_StoreF64);
+
+void BM_Hardware_StoreF64(benchmark::State& state) {
+    auto& o = operands();
+    run_hw_batches(state, [&](std::size_t i) {
+        asm volatile("fldt %1\n\tfstpl %0" : "=m"(o.fout[i]) : "m"(o.ra[i]) : "st");
+    });
+}
+BENCHMARK(BM_Hardware_StoreF64);
+
+// The classic float-to-integer routine: a 64-bit integer store, low half kept.
+void BM_Soft_FtolI32(benchmark::State& state) {
+    auto& o = operands();
+    run_batches(state, [&](std::size_t i) { o.outi[i] = X87Chop53::ftol_i32_low_masked(o.a[i]); });
+}
+BENCHMARK(BM_Soft_FtolI32);
+
+void BM_Hardware_FtolI32(benchmark::State& state) {
+    auto& o = operands();
+    run_hw_batches(state, [&](std::size_t i) {
+        std::int64_t r = 0;
+        asm volatile("fldt %1\n\tfistpll %0" : "=m"(r) : "m"(o.ra[i]) : "st");
+        o.outi[i] = std::int32_t(std::uint32_t(std::uint64_t(r)));
+    });
+}
+BENCHMARK(BM_Hardware_FtolI32);
+
+void BM_SoftMasked_FistpI32(benchmark::State& state) {
+    auto& o = operands();
+    run_batches(state, [&](std::size_t i) { o.outi[i] = MaskedX87Chop53::fistp_i32_masked(o.ma[i]); });
+}
+BENCHMARK(BM_SoftMasked_FistpI32);
+
+void BM_Hardware_FistpI32(benchmark::State& state) {
+    auto& o = operands();
+    run_hw_batches(state, [&](std::size_t i) {
+        asm volatile("fldt %1\n\tfistpl %0" : "=m"(o.outi[i]) : "m"(o.ra[i]) : "st");
+    });
+}
+BENCHMARK(BM_Hardware_FistpI32);
+
+void BM_Soft_FtolF64(benchmark::State& state) {
+    auto& o = operands();
+    run_batches(state, [&](std::size_t i) { o.outi[i] = X87Chop53::ftol_f64_low_masked(o.fa[i]); });
+}
+BENCHMARK(BM_Soft_FtolF64);
+
+void BM_Hardware_FtolF64(benchmark::State& state) {
+    auto& o = operands();
+    run_hw_batches(state, [&](std::size_t i) {
+        std::int64_t r = 0;
+        asm volatile("fldl %1\n\tfistpll %0" : "=m"(r) : "m"(o.fa[i]) : "st");
+        o.outi[i] = std::int32_t(std::uint32_t(std::uint64_t(r)));
+    });
+}
+BENCHMARK(BM_Hardware_FtolF64);
+
+}  // namespace
+
+namespace {
+
+void BM_SoftMasked_LoadF64(benchmark::State& state) {
+    auto& o = operands();
+    run_batches(state, [&](std::size_t i) { o.mout[i] = MaskedX87Chop53::load_f64(o.fa[i]); });
+}
+BENCHMARK(BM_SoftMasked_LoadF64);
+
+// --- the table square root and the height adjustment ----------------------
+
+struct LeptonPairs {
+    std::vector<std::array<std::int32_t, 3>> p, q;
+    std::vector<std::int32_t> z, out;
+    LeptonPairs() {
+        std::mt19937 rng(0x1e97);
+        for (std::size_t i = 0; i < kBatch; ++i) {
+            p.push_back({std::int32_t(rng() % 65536), std::int32_t(rng() % 65536), std::int32_t(rng() % 4096)});
+            q.push_back({std::int32_t(rng() % 65536), std::int32_t(rng() % 65536), std::int32_t(rng() % 4096)});
+            z.push_back(std::int32_t(rng() % 20000) - 2000);
+        }
+        out.resize(kBatch);
+    }
+};
+
+LeptonPairs& lepton_pairs() {
+    static LeptonPairs pairs;
+    return pairs;
+}
+
+// The integer shortcut every in-map distance takes.
+void BM_Distance3dLeptons(benchmark::State& state) {
+    auto& l = lepton_pairs();
+    run_batches(state, [&](std::size_t i) { l.out[i] = zarnik::util::native_x87::distance_3d_leptons(l.p[i], l.q[i]); });
+}
+BENCHMARK(BM_Distance3dLeptons);
+
+// The general x87 path over the same differences.
+void BM_SqrtApproxLength3(benchmark::State& state) {
+    auto& l = lepton_pairs();
+    run_batches(state, [&](std::size_t i) {
+        l.out[i] = zarnik::util::native_x87::sqrt_approx_length(l.p[i][0] - l.q[i][0], l.p[i][1] - l.q[i][1],
+                                                                l.p[i][2] - l.q[i][2]);
+    });
+}
+BENCHMARK(BM_SqrtApproxLength3);
+
+void BM_AdjustForZStandard(benchmark::State& state) {
+    auto& l = lepton_pairs();
+    run_batches(state, [&](std::size_t i) { l.out[i] = zarnik::util::native_x87::adjust_for_z_standard(l.z[i]); });
+}
+BENCHMARK(BM_AdjustForZStandard);
+
+void BM_AdjustForZEvaluated(benchmark::State& state) {
+    auto& l = lepton_pairs();
+    run_batches(state, [&](std::size_t i) {
+        l.out[i] = zarnik::util::native_x87::adjust_for_z_standard_evaluated(l.z[i]);
+    });
+}
+BENCHMARK(BM_AdjustForZEvaluated);
+
+}  // namespace
