@@ -138,10 +138,19 @@ HistoricalLayoutGuard::~HistoricalLayoutGuard() {
 
 std::expected<std::vector<std::uint8_t>, Error> apply_records(Bytes old, std::vector<Insertion> insertions,
                                                               std::vector<Removal> removals) {
-    std::stable_sort(insertions.begin(), insertions.end(),
-                     [](const Insertion& a, const Insertion& b) { return a.offset < b.offset; });
-    std::stable_sort(removals.begin(), removals.end(),
-                     [](const Removal& a, const Removal& b) { return a.offset < b.offset; });
+    // Sorted by offset, records of one offset kept in reading order.
+    auto by_offset = [](auto& records) {
+        using R = typename std::remove_reference_t<decltype(records)>::value_type;
+        std::vector<std::pair<std::size_t, R>> keyed;
+        keyed.reserve(records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) keyed.emplace_back(i, records[i]);
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            return a.second.offset != b.second.offset ? a.second.offset < b.second.offset : a.first < b.first;
+        });
+        for (std::size_t i = 0; i < records.size(); ++i) records[i] = keyed[i].second;
+    };
+    by_offset(insertions);
+    by_offset(removals);
     for (const auto& r : removals) {
         if (r.offset > old.size() || r.length > old.size() - r.offset)
             return std::unexpected(Error::custom(

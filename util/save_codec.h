@@ -51,6 +51,7 @@ struct Utf8Error {
     std::size_t valid_up_to = 0;
     std::optional<std::uint8_t> error_len;
     std::string display() const;
+    bool operator==(const Utf8Error&) const = default;
 };
 
 // Checks `bytes` as UTF-8; the error describes the first bad sequence.
@@ -108,10 +109,6 @@ private:
     std::string text_;
     std::optional<Utf8Error> utf8_;
 };
-
-inline bool operator==(const Utf8Error& a, const Utf8Error& b) {
-    return a.valid_up_to == b.valid_up_to && a.error_len == b.error_len;
-}
 
 using Result = std::expected<void, Error>;
 

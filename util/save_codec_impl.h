@@ -37,7 +37,12 @@ Result write_value(Serializer& s, const T& v) {
             return write_value(s, view);
         } else {
             ZARNIK_CODEC_TRY(s.begin_seq(static_cast<std::uint64_t>(view.size())));
-            for (const auto& e : view) ZARNIK_CODEC_TRY(write_value(s, e));
+            using E = typename T::saved_type::value_type;
+            if constexpr (packed_integers<E> && requires { view.chunks(); }) {
+                for (const auto& chunk : view.chunks()) s.write_bytes(chunk.data(), chunk.size() * sizeof(E));
+            } else {
+                for (const auto& e : view) ZARNIK_CODEC_TRY(write_value(s, e));
+            }
             return {};
         }
     } else if constexpr (std::is_same_v<T, bool>) {
@@ -81,7 +86,7 @@ Result write_value(Serializer& s, const T& v) {
         return map->end();
     } else if constexpr (Tuple<T>) {
         Result r;
-        std::apply([&](const auto&... parts) { ((r = write_value(s, parts), r.has_value()) && ...); }, v);
+        std::apply([&](const auto&... parts) { (void)((r = write_value(s, parts), r.has_value()) && ...); }, v);
         return r;
     } else if constexpr (Named<T>) {
         return write_fields(s, v);
@@ -189,9 +194,15 @@ Result check_count(std::uint64_t count) {
     return {};
 }
 
+// Room reserved before the first element: never more than 1 MiB, and never
+// more elements than the remaining bytes can hold, so a forged count costs no
+// more memory than the input that backs it.
 template <typename E>
-std::size_t reservation(std::uint64_t count) {
-    return static_cast<std::size_t>(std::min<std::uint64_t>(count, kReserveBytes / sizeof(E)));
+std::size_t reservation(std::uint64_t count, std::size_t remaining) {
+    std::uint64_t cap = kReserveBytes / sizeof(E);
+    constexpr std::size_t min_size = saved::min_saved_size<E>();
+    if constexpr (min_size > 0) cap = std::min<std::uint64_t>(cap, remaining / min_size);
+    return static_cast<std::size_t>(std::min<std::uint64_t>(count, cap));
 }
 
 template <typename T>
@@ -260,7 +271,7 @@ Result read_value(Deserializer& d, T& v) {
             out.resize(static_cast<std::size_t>(*count));
             std::memcpy(out.data(), bytes->data(), bytes->size());
         } else {
-            if constexpr (requires { out.reserve(std::size_t{}); }) out.reserve(reservation<E>(*count));
+            if constexpr (requires { out.reserve(std::size_t{}); }) out.reserve(reservation<E>(*count, d.remaining().size()));
             for (std::uint64_t i = 0; i < *count; ++i) {
                 E e{};
                 ZARNIK_CODEC_TRY(read_value(d, e));
@@ -277,7 +288,7 @@ Result read_value(Deserializer& d, T& v) {
         if (!count) return std::unexpected(count.error());
         ZARNIK_CODEC_TRY(check_count<std::pair<K, V>>(*count));
         T out;
-        if constexpr (!is_ordered_map<T>::value) out.reserve(reservation<typename T::value_type>(*count));
+        if constexpr (!is_ordered_map<T>::value) out.reserve(reservation<std::pair<K, V>>(*count, d.remaining().size()));
         for (std::uint64_t i = 0; i < *count; ++i) {
             K k{};
             ZARNIK_CODEC_TRY(read_value(d, k));
@@ -289,7 +300,7 @@ Result read_value(Deserializer& d, T& v) {
         return {};
     } else if constexpr (Tuple<T>) {
         Result r;
-        std::apply([&](auto&... parts) { ((r = read_value(d, parts), r.has_value()) && ...); }, v);
+        std::apply([&](auto&... parts) { (void)((r = read_value(d, parts), r.has_value()) && ...); }, v);
         return r;
     } else if constexpr (Named<T>) {
         NamedDepth depth(d);
@@ -321,7 +332,7 @@ Result read_value(Deserializer& d, T& v) {
         if (*index >= n) return std::unexpected(variant_index_error(*index, n));
         Result r;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            ((*index == I ? (r = read_fields(d, as_variant(v).template emplace<I>()), true) : false) || ...);
+            (void)((*index == I ? (r = read_fields(d, as_variant(v).template emplace<I>()), true) : false) || ...);
         }(std::make_index_sequence<n>{});
         return r;
     } else {

@@ -367,11 +367,11 @@ Result describe_value(Describer d, T& out) {
             const std::uint32_t index = tracer->choose(type_key<T>(), n, recurring);
             std::expected<Shape, Error> shape = std::unexpected(Error::message("no variant"));
             [&]<std::size_t... I>(std::index_sequence<I...>) {
-                ((index == I ? (shape = detail::describe_record(tracer, std::variant_alternative_t<I, Var>::saved_form(),
+                (void)((index == I ? (shape = detail::describe_record(tracer, std::variant_alternative_t<I, Var>::saved_form(),
                                                                 as_variant(out).template emplace<I>(), recurring),
                                 true)
-                             : false) ||
-                 ...);
+                                   : false) ||
+                       ...);
             }(std::make_index_sequence<n>{});
             if (!shape) return std::unexpected(std::move(shape).error().within(c.variants[index]));
             c.shapes.emplace(index, std::move(*shape));
