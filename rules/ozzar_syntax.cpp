@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -208,7 +209,10 @@ void LiveSectionIndex::sort() {
         // sort the new tail and merge it in instead of sorting everything.
         auto mid = entries_.begin() + static_cast<std::ptrdiff_t>(sorted_prefix_);
         std::sort(mid, entries_.end());
-        std::inplace_merge(entries_.begin(), mid, entries_.end());
+        SectionIndex merged;
+        merged.reserve(entries_.size());
+        std::merge(entries_.begin(), mid, mid, entries_.end(), std::back_inserter(merged));
+        entries_ = std::move(merged);
     } else {
         classic_sort(entries_);
     }
