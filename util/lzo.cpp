@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "util/byte_copy.h"
 #include "util/fatal.h"
 
 namespace zarnik::util::lzo {
@@ -23,95 +24,9 @@ std::string LzoError::display() const {
 namespace {
 
 using Byte = std::uint8_t;
+using detail::copy_disjoint;
+using detail::copy_match;
 constexpr std::size_t kSizeMax = std::numeric_limits<std::size_t>::max();
-
-inline void copy16(Byte* d, const Byte* s) {
-    Byte v[16];
-    std::memcpy(v, s, 16);
-    std::memcpy(d, v, 16);
-}
-inline void copy8(Byte* d, const Byte* s) {
-    std::uint64_t v;
-    std::memcpy(&v, s, 8);
-    std::memcpy(d, &v, 8);
-}
-inline void copy4(Byte* d, const Byte* s) {
-    std::uint32_t v;
-    std::memcpy(&v, s, 4);
-    std::memcpy(d, &v, 4);
-}
-
-// Copies `len` bytes between regions that do not overlap, in wide pieces, and
-// never writes past d + len (the caller's bytes beyond the result stay
-// untouched).
-inline void copy_disjoint(Byte* d, const Byte* s, std::size_t len) {
-    if (len >= 16) {
-        if (len > 64) {
-            std::memcpy(d, s, len);
-            return;
-        }
-        for (std::size_t k = 0; k + 16 < len; k += 16) copy16(d + k, s + k);
-        copy16(d + len - 16, s + len - 16);
-    } else if (len >= 8) {
-        copy8(d, s);
-        copy8(d + len - 8, s + len - 8);
-    } else if (len >= 4) {
-        copy4(d, s);
-        copy4(d + len - 4, s + len - 4);
-    } else if (len > 0) {
-        d[0] = s[0];
-        d[len / 2] = s[len / 2];
-        d[len - 1] = s[len - 1];
-    }
-}
-
-// The result of a forward byte-by-byte copy of `len` bytes from `dist` bytes
-// back (1 <= dist <= bytes already written), done in wide pieces.
-inline void copy_match(Byte* d, std::size_t dist, std::size_t len) {
-    const Byte* s = d - dist;
-    if (dist >= len) {
-        // Most matches are short and do not overlap.
-        if (len <= 8) {
-            if (len >= 4) {
-                copy4(d, s);
-                copy4(d + len - 4, s + len - 4);
-            } else {
-                d[0] = s[0];
-                d[len / 2] = s[len / 2];
-                d[len - 1] = s[len - 1];
-            }
-            return;
-        }
-        copy_disjoint(d, s, len);
-        return;
-    }
-    if (dist >= 16) {
-        // Each 16-byte read ends at or before the byte being written.
-        std::size_t k = 0;
-        for (; k + 16 < len; k += 16) copy16(d + k, s + k);
-        copy16(d + len - 16, s + len - 16);
-        return;
-    }
-    if (dist == 1) {
-        std::memset(d, *s, len);
-        return;
-    }
-    if (len < 16) {
-        for (std::size_t k = 0; k < len; ++k) d[k] = s[k];
-        return;
-    }
-    // A short period: the output repeats the last `dist` bytes. Store a
-    // 16-byte image of the pattern at every multiple of `period` (the largest
-    // multiple of `dist` up to 16), so no load waits on a store just made.
-    static constexpr Byte kPeriod[16] = {0, 0, 16, 15, 16, 15, 12, 14, 16, 9, 10, 11, 12, 13, 14, 15};
-    Byte pattern[16];
-    for (std::size_t k = 0; k < dist; ++k) pattern[k] = s[k];
-    for (std::size_t k = dist; k < 16; ++k) pattern[k] = pattern[k - dist];
-    const std::size_t period = kPeriod[dist];
-    std::size_t k = 0;
-    for (; k + 16 <= len; k += period) std::memcpy(d + k, pattern, 16);
-    std::memcpy(d + k, pattern, len - k);
-}
 
 // A length extension: zero bytes, each worth 255, then one non-zero byte.
 // Saturates instead of wrapping, so an absurd length fails the capacity check.
