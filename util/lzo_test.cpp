@@ -126,7 +126,7 @@ Bytes reference_stream(const Bytes& in, bool find_matches) {
 }
 
 TEST(LzoDecompressTest, DecodesSmallStreams) {
-    const std::pair<Bytes, std::string_view> ok[] = {
+    const std::pair<Bytes, std::string> ok[] = {
         {{}, ""},
         {{17, 0, 0}, ""},
         {{17, 0, 0, 99, 1, 2}, ""},  // bytes after the end marker are ignored
