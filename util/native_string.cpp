@@ -93,15 +93,17 @@ Decoded decode_at(std::string_view text, std::size_t& pos) noexcept {
 
 std::string widen_raw(const std::uint8_t* p, std::size_t n) {
     if (all_ascii(p, n)) return std::string(reinterpret_cast<const char*>(p), n);
-    std::string out;
-    out.reserve(n * 2);
+    std::size_t high = 0;
+    for (std::size_t i = 0; i < n; ++i) high += p[i] >> 7;
+    std::string out(n + high, '\0');
+    char* o = out.data();
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t b = p[i];
         if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
+            *o++ = static_cast<char>(b);
         } else {
-            out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+            *o++ = static_cast<char>(0xC0 | (b >> 6));
+            *o++ = static_cast<char>(0x80 | (b & 0x3F));
         }
     }
     return out;
@@ -142,10 +144,13 @@ MaybeOwnedText decode_widened_utf8(std::string_view widened) {
 }
 
 std::string acp_decode(std::span<const std::uint8_t> bytes) {
-    const std::string widened = widen_bytes(bytes);
-    MaybeOwnedText decoded = decode_widened_utf8(widened);
-    if (decoded.is_borrowed()) return widened;
-    return std::move(decoded).into_string();
+    // `decode_widened_utf8` of `widen_bytes`, without the round trip: narrowing
+    // the widened text gives back exactly these bytes.
+    const std::uint8_t* p = bytes.data();
+    if (all_ascii(p, bytes.size())) return std::string(reinterpret_cast<const char*>(p), bytes.size());
+    const Utf8Check check = check_utf8(p, bytes.size());
+    if (check.status == Utf8Status::Invalid || all_ascii(p, check.valid_up_to)) return widen_bytes(bytes);
+    return std::string(reinterpret_cast<const char*>(p), check.valid_up_to);
 }
 
 std::string acp_decode(std::string_view bytes) {
