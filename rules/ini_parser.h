@@ -13,11 +13,14 @@
 // back into bytes one per character.
 
 #include "rules/ini_value.h"
+#include "util/saved.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -104,8 +107,20 @@ LexedLine lex_line(std::string_view line);
 // Outcome of checking a document's own Digest section.
 enum class DigestCheck : std::uint8_t { NotChecked, Missing, Valid, Mismatch, Malformed };
 
+// The saved form of a section: only what a reader needs after loading. The
+// value saved for a key is the one lookup gives, so a key read more than once
+// reads the same after a reload.
+struct SavedSection {
+    std::string name;
+    std::map<std::string, std::string> entries;
+    std::vector<std::string> key_order;
+    std::map<std::string, std::vector<std::string>> projected_values;
+    ZARNIK_SAVED(SavedSection, name, entries, key_order, projected_values)
+};
+
 class IniSection {
 public:
+    IniSection() = default;
     explicit IniSection(std::string name) : name_(std::move(name)) {}
     // The shared empty section (empty name, nothing in it).
     static const IniSection& empty();
@@ -295,6 +310,12 @@ public:
 
     static bool is_pellux_reset_word(std::string_view v);
 
+    // Saved form: the section without repeats and without its classic index.
+    using saved_type = SavedSection;
+    SavedSection saved_view() const;
+    // Refuses key orders that do not match the entries ("invalid saved INI key order").
+    std::expected<void, std::string> saved_assign(SavedSection&& saved);
+
     friend bool operator==(const IniSection& a, const IniSection& b);
 
 private:
@@ -305,6 +326,11 @@ private:
     std::optional<KeyIndex> fresh_key_index_;
     StringMap entries_;
     ProjectedMap projected_;
+};
+
+struct SavedIni {
+    std::vector<IniSection> sections;
+    ZARNIK_SAVED(SavedIni, sections)
 };
 
 class IniFile {
@@ -349,6 +375,11 @@ public:
     void remove_digest_for_checked_load();
     std::vector<std::string> differing_sections_without(const IniFile& other,
                                                         std::span<const std::string_view> excluded_keys) const;
+
+    // Saved form: the sections; a loaded document finds sections by their first occurrence.
+    using saved_type = SavedIni;
+    SavedIni saved_view() const { return SavedIni{sections_}; }
+    void saved_assign(SavedIni&& saved);
 
     friend bool operator==(const IniFile& a, const IniFile& b);
 
