@@ -63,14 +63,16 @@ constexpr std::array<std::uint32_t, kSqrtApproxTableSize> build_sqrt_table() {
     return t;
 }
 
-// Built at compile time: no first-use initialisation, no lock, no guard.
-constexpr std::array<std::uint32_t, kSqrtApproxTableSize> kSqrtTable = build_sqrt_table();
-static_assert(kSqrtTable[1] == 511 && kSqrtTable[8192] == 3474675 && kSqrtTable[16383] == 8388095);
+// Built once on first use (concurrent first users wait), read without locks.
+const std::array<std::uint32_t, kSqrtApproxTableSize>& sqrt_table() {
+    static const std::array<std::uint32_t, kSqrtApproxTableSize> table = build_sqrt_table();
+    return table;
+}
 
 // The f32 bits of the root from the exponent and the index parts.
 inline std::uint32_t sqrt_bits(std::int32_t e, std::uint32_t fraction_top13) {
     const std::uint32_t index = ((std::uint32_t(e) & 1u) << 13) | fraction_top13;
-    return ((std::uint32_t(e) & ~1u) << 22) + kSqrtTable[index] + 0x3F800000u;
+    return ((std::uint32_t(e) & ~1u) << 22) + sqrt_table()[index] + 0x3F800000u;
 }
 
 std::int32_t length_of_sum(X87Value sum) {
@@ -105,13 +107,15 @@ constexpr std::array<std::int32_t, kAdjustForZTableSize> build_adjust_table() {
     return t;
 }
 
-// Built at compile time from the same evaluation as the fallback path.
-constexpr std::array<std::int32_t, kAdjustForZTableSize> kAdjustTable = build_adjust_table();
-static_assert(kAdjustTable[727] == 104 && kAdjustTable[728] == 105 && kAdjustTable[16383] == 2352);
+// Built once on first use from the same evaluation as the fallback path.
+const std::array<std::int32_t, kAdjustForZTableSize>& adjust_table() {
+    static const std::array<std::int32_t, kAdjustForZTableSize> table = build_adjust_table();
+    return table;
+}
 
 }  // namespace
 
-const std::array<std::uint32_t, kSqrtApproxTableSize>& sqrt_approx_table() { return kSqrtTable; }
+const std::array<std::uint32_t, kSqrtApproxTableSize>& sqrt_approx_table() { return sqrt_table(); }
 
 std::expected<std::uint32_t, NativeX87Error> sqrt_approx_f32(X87Value x) {
     const auto stored = X87Chop53::store_f32(x);
@@ -173,7 +177,7 @@ std::int32_t adjust_for_z_standard_evaluated(std::int32_t z) {
 
 std::int32_t adjust_for_z_standard(std::int32_t z) {
     if (std::uint32_t(z) < kAdjustForZTableSize) [[likely]]
-        return kAdjustTable[std::size_t(z)];
+        return adjust_table()[std::size_t(z)];
     return adjust_for_z_standard_evaluated(z);
 }
 

@@ -413,7 +413,7 @@ inline constexpr std::uint64_t kStandardZMultiplierBits = 0x3FC25E5374344960ull;
 
 // Square-root table: index bit 13 is the parity of the input's exponent, bits
 // 0..12 its top 13 fraction bits; each entry holds the 23 fraction bits of the
-// root, truncated. Built at compile time; read-only.
+// root, truncated. Built once on first use, read without locks afterwards.
 const std::array<std::uint32_t, kSqrtApproxTableSize>& sqrt_approx_table();
 
 // The f32 bit pattern of the approximate square root of |x| (the sign of x is
@@ -443,7 +443,7 @@ std::int32_t distance_3d_leptons(const std::array<std::int32_t, 3>& p, const std
 // 64-bit truncation.
 std::expected<std::int32_t, NativeX87Error> adjust_for_z_with_multiplier(std::int32_t z,
                                                                          std::uint64_t multiplier_bits);
-// The standard multiplier, from a table (built at compile time) for 0 <= z < 16384.
+// The standard multiplier, from a table (built on first use) for 0 <= z < 16384.
 std::int32_t adjust_for_z_standard(std::int32_t z);
 // The standard multiplier, always evaluated.
 std::int32_t adjust_for_z_standard_evaluated(std::int32_t z);

@@ -11,6 +11,8 @@
 #include <random>
 #include <span>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "testsupport/x87_hardware.h"
 #include "util/fatal.h"
@@ -176,6 +178,23 @@ TEST(AdjustForZ, StandardValues) {
     for (const std::int32_t z : {16384, 16385, 1 << 20, std::numeric_limits<std::int32_t>::max(),
                                  std::numeric_limits<std::int32_t>::min()})
         EXPECT_EQ(adjust_for_z_standard(z), adjust_for_z_standard_evaluated(z)) << z;
+}
+
+// The tables are built by their first user; users arriving meanwhile wait and
+// then read the finished tables. (ctest runs every test in a process of its
+// own, so this one meets the tables unbuilt.)
+TEST(NativeX87Tables, ConcurrentFirstUsersSeeFinishedTables) {
+    std::vector<std::array<std::int32_t, 3>> results(8);
+    {
+        std::vector<std::jthread> users;
+        for (std::size_t t = 0; t < results.size(); ++t) {
+            users.emplace_back([&results, t] {
+                results[t] = {distance_3d_leptons({0, 0, 0}, {1000, 1000, 1000}), adjust_for_z_standard(16383),
+                              std::int32_t(native_x87::sqrt_approx_table()[16383])};
+            });
+        }
+    }
+    for (const auto& r : results) EXPECT_EQ(r, (std::array<std::int32_t, 3>{1731, 2352, 8388095}));
 }
 
 TEST(AdjustForZ, Failures) {
