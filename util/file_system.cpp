@@ -116,6 +116,13 @@ std::expected<void, IoError> persist_noclobber(const fs::path& source, const fs:
     return {};
 }
 
+std::expected<void, IoError> exchange(const fs::path& a, const fs::path& b) {
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) {
+        return std::unexpected(IoError::last_os_error());
+    }
+    return {};
+}
+
 std::expected<void, IoError> persist_replace(const fs::path& source, const fs::path& target) {
     if (::rename(source.c_str(), target.c_str()) != 0) return std::unexpected(IoError::last_os_error());
     return {};

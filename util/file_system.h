@@ -93,6 +93,11 @@ std::expected<void, IoError> write_new(const std::filesystem::path& target, std:
 std::expected<void, IoError> persist_noclobber(const std::filesystem::path& source,
                                                const std::filesystem::path& target);
 
+// Swaps two existing entries (files or folders) in one atomic step: each name
+// then holds what the other held. Fails, changing nothing, when the file
+// system cannot exchange.
+std::expected<void, IoError> exchange(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Moves `source` over `target`, replacing it (a plain rename).
 std::expected<void, IoError> persist_replace(const std::filesystem::path& source,
                                              const std::filesystem::path& target);

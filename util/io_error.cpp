@@ -14,6 +14,9 @@ IoErrorKind io_error_kind_of(int error_number) noexcept {
         case ENOSYS:
         case ENOTSUP: return IoErrorKind::Unsupported;
         case EINTR: return IoErrorKind::Interrupted;
+        case EWOULDBLOCK: return IoErrorKind::WouldBlock;
+        case ENOSPC:
+        case EDQUOT: return IoErrorKind::StorageFull;
         default: return IoErrorKind::Other;
     }
 }

@@ -17,6 +17,8 @@ enum class IoErrorKind {
     InvalidData,
     Unsupported,
     Interrupted,
+    WouldBlock,
+    StorageFull,
     UnexpectedEof,
     WriteZero,
     Other,
