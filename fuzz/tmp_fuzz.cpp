@@ -1,0 +1,20 @@
+// TMP terrain templates on arbitrary bytes: the whole read, the RGBA of every
+// tile and the header-only draw heights. Nothing may crash, read past the data
+// or allocate without bound.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "assets/palette.h"
+#include "assets/tmp_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using zarnik::assets::TmpFile;
+    const std::vector<std::uint8_t> bytes(data, data + size);
+    static const zarnik::assets::Palette palette{};
+    if (auto tmp = TmpFile::from_bytes(bytes)) {
+        for (std::size_t i = 0; i <= tmp->tiles.size() && i < 16; ++i) (void)tmp->tile_to_rgba(i, palette);
+    }
+    (void)TmpFile::pristine_header_fields_from_bytes(bytes);
+    return 0;
+}
