@@ -10,9 +10,9 @@ namespace {
 AssetError::Kind k(AssetError::Kind kind) { return kind; }
 }  // namespace
 
-AssetError AssetError::io(std::error_code error) {
+AssetError AssetError::io(util::IoError error) {
     AssetError e(Kind::Io);
-    e.io_ = error;
+    e.io_ = std::move(error);
     return e;
 }
 AssetError AssetError::read_limit_exceeded(std::size_t maximum, std::uint64_t actual) {
@@ -82,7 +82,7 @@ AssetError AssetError::bink_frame_out_of_range(std::size_t index, std::size_t co
 
 std::string AssetError::display() const {
     switch (kind_) {
-        case Kind::Io: return fmt::format("IO error reading asset file: {}", io_.message());
+        case Kind::Io: return fmt::format("IO error reading asset file: {}", io_.display());
         case Kind::ReadLimitExceeded:
             return fmt::format("Asset exceeds {}-byte read limit (observed {} bytes)", n1_, n2_);
         case Kind::AmbiguousLooseName:
@@ -112,7 +112,7 @@ std::string AssetError::display() const {
 std::string AssetError::debug() const {
     const char* name = kind_name(kind_);
     switch (kind_) {
-        case Kind::Io: return fmt::format("{}({})", name, io_.message());
+        case Kind::Io: return fmt::format("{}({})", name, io_.display());
         case Kind::ReadLimitExceeded: return fmt::format("{} {{ maximum: {}, actual: {} }}", name, n1_, n2_);
         case Kind::InvalidPalSize: return fmt::format("{} {{ expected: {}, actual: {} }}", name, n1_, n2_);
         case Kind::ShpFrameOutOfRange:
@@ -125,7 +125,13 @@ std::string AssetError::debug() const {
     }
 }
 
-std::optional<std::error_code> AssetError::source() const {
+bool AssetError::operator==(const AssetError& other) const {
+    return kind_ == other.kind_ && io_.kind() == other.io_.kind() && io_.os_error() == other.io_.os_error() &&
+           io_.display() == other.io_.display() && text_ == other.text_ && detail_ == other.detail_ &&
+           n1_ == other.n1_ && n2_ == other.n2_;
+}
+
+std::optional<util::IoError> AssetError::source() const {
     if (kind_ == Kind::Io) return io_;
     return std::nullopt;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+#include "util/io_error.h"
+
 namespace zarnik::assets {
 
 class AssetError {
@@ -37,7 +39,8 @@ public:
         WebmMovieError,
     };
 
-    static AssetError io(std::error_code error);
+    static AssetError io(util::IoError error);
+    static AssetError io(std::error_code error) { return io(util::IoError::from_errno(error.value())); }
     static AssetError read_limit_exceeded(std::size_t maximum, std::uint64_t actual);
     static AssetError ambiguous_loose_name(std::string name);
     static AssetError invalid_pal_size(std::size_t expected, std::size_t actual);
@@ -63,10 +66,10 @@ public:
     // The structural form for logs: the kind's name and its named fields.
     std::string debug() const;
     // The underlying input/output error, for `Io` only.
-    std::optional<std::error_code> source() const;
+    std::optional<util::IoError> source() const;
 
     // Fields; which ones carry meaning depends on the kind.
-    const std::error_code& io_error() const { return io_; }
+    const util::IoError& io_error() const { return io_; }
     // reason, name or format (the first text field of the kind)
     const std::string& text() const { return text_; }
     // detail of ParseError
@@ -76,13 +79,13 @@ public:
     // actual / count
     std::uint64_t second_number() const { return n2_; }
 
-    bool operator==(const AssetError&) const = default;
+    bool operator==(const AssetError& other) const;
 
 private:
     explicit AssetError(Kind kind) : kind_(kind) {}
 
     Kind kind_;
-    std::error_code io_;
+    util::IoError io_;
     std::string text_;
     std::string detail_;
     std::uint64_t n1_ = 0;

@@ -12,7 +12,7 @@ TEST(AssetError, DisplayTextsOfEveryKind) {
     };
     const Case cases[] = {
         {AssetError::io(std::make_error_code(std::errc::no_such_file_or_directory)),
-         "IO error reading asset file: " + std::make_error_code(std::errc::no_such_file_or_directory).message()},
+         "IO error reading asset file: No such file or directory (os error 2)"},
         {AssetError::read_limit_exceeded(65536, 70000), "Asset exceeds 65536-byte read limit (observed 70000 bytes)"},
         {AssetError::ambiguous_loose_name("rules.ini"),
          "The selected mod has multiple spellings of rules.ini; keep only one copy"},

@@ -245,7 +245,8 @@ TEST(MixArchive, LoadReportsSystemErrors) {
     auto missing = MixArchive::load(dir / "none.mix");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind(), AssetError::Kind::Io);
-    EXPECT_EQ(missing.error().source(), std::make_error_code(std::errc::no_such_file_or_directory));
+    ASSERT_TRUE(missing.error().source());
+    EXPECT_TRUE(missing.error().source()->is(util::IoErrorKind::NotFound));
     auto empty = MixArchive::load(dir.write("empty.mix", ""));
     ASSERT_FALSE(empty);
     EXPECT_EQ(empty.error().display(), "Invalid MIX archive: File too small: 0 bytes (need at least 4)");

@@ -1,0 +1,386 @@
+// The asset store: its state, name resolution, loose folders, registration and
+// the folder look-ups.
+#include "assets/asset_store.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "assets/asset_log.h"
+#include "assets/mix_hash.h"
+#include "util/case_insensitive_path.h"
+
+namespace zarnik::assets {
+
+namespace fs = std::filesystem;
+using log::kAssetManagerTarget;
+
+namespace {
+
+bool valid_text(std::string_view name) { return asset_manager::loose_lookup_key(name).has_value(); }
+
+// The components of a relative path split at "/" and "\"; none when the path
+// is absolute or climbs out ("..").
+std::optional<std::vector<std::string>> relative_components(std::string_view relative) {
+    if (relative.empty() || relative.front() == '/' || relative.front() == '\\') return std::nullopt;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = relative.size();
+        std::string_view part = relative.substr(start, end - start);
+        if (part == "..") return std::nullopt;
+        if (!part.empty() && part != ".") parts.emplace_back(part);
+        start = end + 1;
+    }
+    if (parts.empty()) return std::nullopt;
+    return parts;
+}
+
+// Whether `path`, with every link resolved, lies inside `folder` (also resolved).
+bool resolves_inside(const fs::path& folder, const fs::path& path) {
+    std::error_code ec;
+    const fs::path root = fs::canonical(folder, ec);
+    if (ec) return false;
+    const fs::path target = fs::canonical(path, ec);
+    if (ec) return false;
+    auto r = root.begin();
+    auto t = target.begin();
+    for (; r != root.end(); ++r, ++t) {
+        if (t == target.end() || *r != *t) return false;
+    }
+    return true;
+}
+
+bool regular_file(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) && !ec;
+}
+
+std::optional<std::vector<std::uint8_t>> read_whole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+namespace detail {
+std::uint32_t name_id(std::string_view name) { return mix_hash::mix_hash(name); }
+}  // namespace detail
+
+AssetStoreBase::AssetStoreBase() : load_cache_(std::make_unique<LoadCache>()) {}
+
+// ---- name resolution ------------------------------------------------------------
+
+bool AssetStoreBase::is_pinned(std::string_view name) const {
+    return pinned_ && pinned_->is_pinned(mix_hash::mix_hash(name));
+}
+
+const LooseAsset* AssetStoreBase::installed_loose_asset(std::string_view name) const {
+    auto key = asset_manager::loose_lookup_key(name);
+    if (!key) return nullptr;
+    auto it = loose_.find(*key);
+    return it == loose_.end() ? nullptr : &it->second;
+}
+
+const LooseAsset* AssetStoreBase::loose_asset(std::string_view name) const {
+    if (is_pinned(name)) return nullptr;
+    return installed_loose_asset(name);
+}
+
+std::pair<const NamedArchive*, std::uint32_t> AssetStoreBase::lookup_registered_entry(std::string_view name) const {
+    const std::uint32_t id = mix_hash::mix_hash(name);
+    auto it = id_index_.find(id);
+    if (it == id_index_.end()) return {nullptr, id};
+    const AssetLocation& at = it->second;
+    if (at.position >= mounted_.size()) return {nullptr, at.entry_id};
+    return {&mounted_[at.position], at.entry_id};
+}
+
+std::pair<const NamedArchive*, std::uint32_t> AssetStoreBase::lookup_asset_entry(std::string_view name) const {
+    const std::uint32_t id = mix_hash::mix_hash(name);
+    if (pinned_ && pinned_->is_pinned(id)) return {pinned_->owner(id), id};
+    return lookup_registered_entry(name);
+}
+
+std::optional<std::span<const std::uint8_t>> AssetStoreBase::get_ref_installed(std::string_view name) const {
+    if (const LooseAsset* loose = loose_asset(name)) {
+        if (auto bytes = loose->bytes()) {
+            log::record(log::Level::Trace, kAssetManagerTarget, "Found loose '{}' at {}", name, loose->path().string());
+            return bytes;
+        }
+    }
+    auto [archive, id] = lookup_asset_entry(name);
+    if (archive == nullptr) return std::nullopt;
+    log::record(log::Level::Trace, kAssetManagerTarget, "Found '{}' in {}", name, archive->name);
+    return archive->archive.get_by_id(id);
+}
+
+std::optional<std::vector<std::uint8_t>> AssetStoreBase::get_installed(std::string_view name) const {
+    auto bytes = get_ref_installed(name);
+    if (!bytes) return std::nullopt;
+    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+}
+
+std::optional<SharedBytes> AssetStoreBase::get_shared(std::string_view name) const {
+    if (const LooseAsset* loose = loose_asset(name)) {
+        if (auto shared = loose->shared()) return shared;
+    }
+    auto [archive, id] = lookup_asset_entry(name);
+    if (archive == nullptr) return std::nullopt;
+    return archive->archive.get_shared_by_id(id);
+}
+
+bool AssetStoreBase::contains(std::string_view name) const {
+    if (lookup_asset_entry(name).first != nullptr) return true;
+    if (is_pinned(name)) return false;
+    return installed_loose_asset(name) != nullptr;
+}
+
+std::optional<fs::path> AssetStoreBase::loose_path(std::string_view name) const {
+    const LooseAsset* loose = loose_asset(name);
+    if (loose == nullptr) return std::nullopt;
+    return loose->path();
+}
+
+std::expected<std::optional<AssetResolutionRef>, AssetError> AssetStoreBase::resolve_file_with_limit(
+    std::string_view name, std::optional<std::size_t> limit) const {
+    if (const LooseAsset* loose = loose_asset(name)) {
+        std::optional<std::span<const std::uint8_t>> bytes;
+        if (limit) {
+            auto bounded = loose->bytes_bounded(*limit);
+            if (!bounded) return std::unexpected(bounded.error());
+            bytes = *bounded;
+        } else {
+            bytes = loose->bytes();
+        }
+        if (bytes) return AssetResolutionRef{*bytes, loose->label(), mix_hash::mix_hash(name)};
+    }
+    auto [archive, id] = lookup_asset_entry(name);
+    if (archive == nullptr) return std::nullopt;
+    auto bytes = archive->archive.get_by_id(id);
+    if (!bytes) return std::nullopt;
+    if (limit && *limit < bytes->size()) return std::unexpected(AssetError::read_limit_exceeded(*limit, bytes->size()));
+    return AssetResolutionRef{*bytes, archive->name, id};
+}
+
+// ---- loose folders ----------------------------------------------------------------
+
+std::expected<std::unordered_map<std::string, LooseAsset>, AssetError> AssetStoreBase::open_loose_root(
+    const fs::path& folder) {
+    std::unordered_map<std::string, LooseAsset> table;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return std::unexpected(AssetError::io(ec));
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return std::unexpected(AssetError::io(ec));
+        const fs::directory_entry& entry = *it;
+        std::error_code status_error;
+        const auto status = entry.status(status_error);
+        if (status_error && status.type() != fs::file_type::not_found) return std::unexpected(AssetError::io(status_error));
+        if (!fs::is_regular_file(status)) continue;  // folders, broken links and the like
+        const std::string file_name = entry.path().filename().string();
+        if (!valid_text(file_name)) continue;
+        std::string key = asset_manager::ascii_lower(file_name);
+        auto held = table.find(key);
+        if (held == table.end()) {
+            table.emplace(std::move(key), LooseAsset(entry.path()));
+            continue;
+        }
+        // Two spellings of one name: the smallest in byte order stays.
+        const std::string held_name = held->second.path().filename().string();
+        if (held_name > file_name) held->second = LooseAsset(entry.path());
+        held->second.set_ambiguous(true);
+    }
+    if (ec) return std::unexpected(AssetError::io(ec));
+    return table;
+}
+
+// ---- registration ------------------------------------------------------------------
+
+void AssetStoreBase::append_registered_archive(NamedArchive archive) {
+    const std::size_t position = mounted_.size();
+    asset_manager::index_first_matches(id_index_, position, archive.archive);
+    log::record(log::Level::Info, kAssetManagerTarget, "Registered {} at priority {} ({} entries)", archive.name,
+                position, archive.archive.entry_count());
+    mounted_.push_back(std::move(archive));
+}
+
+void AssetStoreBase::rebuild_id_index() {
+    id_index_.clear();
+    std::size_t total = 0;
+    for (const auto& named : mounted_) total += named.archive.entry_count();
+    id_index_.reserve(total);
+    for (std::size_t i = 0; i < mounted_.size(); ++i) asset_manager::index_first_matches(id_index_, i, mounted_[i].archive);
+}
+
+std::size_t AssetStoreBase::mounted_match(std::string_view name) const {
+    for (std::size_t i = 0; i < mounted_.size(); ++i)
+        if (asset_manager::archive_name_matches(mounted_[i].name, name)) return i;
+    return std::string::npos;
+}
+
+std::size_t AssetStoreBase::unmounted_match(std::string_view name) const {
+    for (std::size_t i = 0; i < unmounted_.size(); ++i)
+        if (asset_manager::archive_name_matches(unmounted_[i].name, name)) return i;
+    return std::string::npos;
+}
+
+// ---- folder look-ups -------------------------------------------------------------------
+
+std::vector<fs::path> AssetStoreBase::search_folders() const {
+    std::vector<fs::path> folders;
+    if (mod_folder_) folders.push_back(*mod_folder_);
+    folders.push_back(install_root_);
+    return folders;
+}
+
+bool AssetStoreBase::raw_relative_file_available(std::string_view relative) const {
+    auto parts = relative_components(relative);
+    if (!parts) return false;
+    for (const fs::path& folder : search_folders()) {
+        fs::path joined = folder;
+        for (const auto& part : *parts) joined /= part;
+        if (regular_file(joined) && resolves_inside(folder, joined)) return true;
+    }
+    return false;
+}
+
+std::optional<std::vector<std::uint8_t>> AssetStoreBase::read_install_file(std::string_view relative) const {
+    auto parts = relative_components(relative);
+    if (!parts) return std::nullopt;
+    for (const fs::path& folder : search_folders()) {
+        fs::path at = folder;
+        bool found = true;
+        for (const auto& part : *parts) {
+            fs::path joined = at / part;
+            std::error_code ec;
+            if (fs::exists(joined, ec) && !ec) {
+                at = std::move(joined);
+            } else if (auto match = util::case_insensitive_path::find(at, part)) {
+                at = std::move(*match);
+            } else {
+                found = false;
+                break;
+            }
+        }
+        if (!found || !regular_file(at) || !resolves_inside(folder, at)) continue;
+        if (auto bytes = read_whole(at)) return bytes;
+    }
+    return std::nullopt;
+}
+
+// ---- pinned names and the load cache -------------------------------------------------------
+
+std::optional<PinnedNames> AssetStoreBase::replace_pinned_names(std::optional<PinnedNames> pinned) {
+    // Cached loads of names pinned before or after the change may now resolve
+    // elsewhere.
+    std::unordered_set<std::uint32_t> affected;
+    if (pinned_) affected.insert(pinned_->ids().begin(), pinned_->ids().end());
+    if (pinned) affected.insert(pinned->ids().begin(), pinned->ids().end());
+    drop_cached_loads_of_ids(affected);
+    std::swap(pinned_, pinned);
+    return pinned;
+}
+
+void AssetStoreBase::drop_cached_loads_from(const std::vector<std::string>& labels) {
+    if (labels.empty()) return;
+    std::lock_guard lock(load_cache_->mutex);
+    std::erase_if(load_cache_->entries, [&](const auto& entry) {
+        return std::find(labels.begin(), labels.end(), *entry.second.source) != labels.end();
+    });
+}
+
+void AssetStoreBase::drop_cached_loads_of_ids(const std::unordered_set<std::uint32_t>& ids) {
+    if (ids.empty()) return;
+    std::lock_guard lock(load_cache_->mutex);
+    std::erase_if(load_cache_->entries, [&](const auto& entry) { return ids.contains(entry.first); });
+}
+
+std::size_t AssetStoreBase::cached_load_count() const {
+    std::lock_guard lock(load_cache_->mutex);
+    return load_cache_->entries.size();
+}
+
+std::optional<MixFileLoad> AssetStoreBase::load_file_from_mix(std::string_view name) const {
+    const std::uint32_t id = mix_hash::mix_hash(name);
+    {
+        std::lock_guard lock(load_cache_->mutex);
+        if (auto it = load_cache_->entries.find(id); it != load_cache_->entries.end()) return it->second;
+    }
+    std::optional<std::span<const std::uint8_t>> bytes;
+    std::string_view source;
+    if (const LooseAsset* loose = loose_asset(name)) {
+        bytes = loose->bytes();
+        source = loose->label();
+    }
+    if (!bytes) {
+        auto [archive, entry_id] = lookup_asset_entry(name);
+        if (archive == nullptr) return std::nullopt;
+        bytes = archive->archive.get_by_id(entry_id);
+        source = archive->name;
+    }
+    if (!bytes) return std::nullopt;
+    MixFileLoad load{SharedBytes::copy_of(*bytes), std::make_shared<const std::string>(source)};
+    std::lock_guard lock(load_cache_->mutex);
+    return load_cache_->entries.try_emplace(id, std::move(load)).first->second;
+}
+
+// ---- INI roots ------------------------------------------------------------------------------
+
+std::string_view ini_profile_name(util::IniProfile profile) {
+    switch (profile) {
+        case util::IniProfile::Vk: return "Vk";
+        case util::IniProfile::Auto: return "Auto";
+        case util::IniProfile::Iv2: return "Iv2";
+        case util::IniProfile::Custom: return "Custom";
+    }
+    return "?";
+}
+
+std::string ini_roots_debug(const util::IniRoots& r) {
+    return fmt::format(
+        "IniRoots {{ profile: {}, rules: {:?}, art: {:?}, ai: {:?}, sound: {:?}, eva: {:?}, theater_suffix: {:?}, "
+        "theme: {:?}, battle: {:?}, mission: {:?}, mapsel: {:?}, modes: {:?}, map_catalog: {:?} }}",
+        ini_profile_name(r.profile), r.rules, r.art, r.ai, r.sound, r.eva, r.theater_suffix, r.theme, r.battle,
+        r.mission, r.mapsel, r.modes, r.map_catalog);
+}
+
+namespace detail {
+
+std::expected<util::IniRoots, AssetError> select_ini_roots(
+    const util::IniRootConfig& config, const std::function<bool(std::string_view)>& present_and_not_empty) {
+    constexpr const char* kFormat = "INI root selection";
+    if (auto valid = config.validate(); !valid) return std::unexpected(AssetError::parse_error(kFormat, valid.error()));
+    util::IniRoots roots = config.profile == util::IniProfile::Iv2 ? util::IniRoots::iv2() : util::IniRoots::defaults();
+    if (config.profile == util::IniProfile::Custom) {
+        roots.profile = util::IniProfile::Custom;
+        if (config.rules) roots.rules = *config.rules;
+        if (config.art) roots.art = *config.art;
+        if (config.ai) roots.ai = *config.ai;
+    }
+    if (config.profile != util::IniProfile::Vk) {
+        std::vector<std::string> missing;
+        for (const std::string* name : {&roots.rules, &roots.art, &roots.ai})
+            if (!present_and_not_empty(*name)) missing.push_back(*name);
+        if (!missing.empty()) {
+            return std::unexpected(AssetError::parse_error(
+                kFormat, fmt::format("selected {} INI profile has missing, unreadable or empty roots: {}; use custom "
+                                     "with a complete triplet for other file names; no files were mixed",
+                                     ini_profile_name(config.profile), fmt::join(missing, ", "))));
+        }
+    }
+    config.apply_optional_roots(roots);
+    log::record(log::Level::Info, kAssetManagerTarget, "Selected INI roots: {}", ini_roots_debug(roots));
+    return roots;
+}
+
+}  // namespace detail
+
+}  // namespace zarnik::assets
