@@ -1,6 +1,67 @@
 #include "assets/asset_manager.h"
 
+#include <algorithm>
 #include <system_error>
+
+#include "util/fatal.h"
+
+namespace zarnik::assets {
+
+const AssetLocation* IdIndex::find(std::uint32_t id) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = slot_of(id);; slot = (slot + 1) & mask) {
+        const Slot& s = slots_[slot];
+        if (!s.used) return nullptr;
+        if (s.id == id) return &s.location;
+    }
+}
+
+bool IdIndex::insert_first(std::uint32_t id, AssetLocation location) {
+    if ((size_ + 1) * 2 > slots_.size()) grow(size_ + 1);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = slot_of(id);; slot = (slot + 1) & mask) {
+        Slot& s = slots_[slot];
+        if (!s.used) {
+            s = Slot{id, true, location};
+            ++size_;
+            return true;
+        }
+        if (s.id == id) return false;
+    }
+}
+
+const AssetLocation& IdIndex::at(std::uint32_t id) const {
+    const AssetLocation* found = find(id);
+    ZARNIK_ASSERT(found != nullptr, "id present in the index");
+    return *found;
+}
+
+void IdIndex::clear() {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    size_ = 0;
+}
+
+void IdIndex::reserve(std::size_t count) {
+    if (count * 2 > slots_.size()) grow(count);
+}
+
+void IdIndex::grow(std::size_t capacity) {
+    std::size_t size = 16;
+    std::uint32_t shift = 28;
+    while (size < capacity * 2) {
+        size *= 2;
+        --shift;
+    }
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(size, Slot{});
+    shift_ = shift;
+    size_ = 0;
+    for (const Slot& s : old)
+        if (s.used) insert_first(s.id, s.location);
+}
+
+}  // namespace zarnik::assets
 
 namespace zarnik::assets::asset_manager {
 
@@ -114,7 +175,7 @@ bool retail_enumerated_file(const std::filesystem::path& path) {
 void index_first_matches(IdIndex& index, std::size_t position, const MixArchive& archive) {
     for (const MixEntry& entry : archive.entries()) {
         const auto id = static_cast<std::uint32_t>(entry.id);
-        index.try_emplace(id, AssetLocation{position, id});
+        index.insert_first(id, AssetLocation{position, id});
     }
 }
 

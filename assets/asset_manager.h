@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "assets/mix_archive.h"
 
@@ -30,7 +31,37 @@ struct AssetLocation {
 };
 
 // File-name id to location; the first archive registered for an id keeps it.
-using IdIndex = std::unordered_map<std::uint32_t, AssetLocation>;
+// A flat open-addressing table: the store rebuilds it whenever archives leave
+// the search order, so inserting and clearing must be cheap.
+class IdIndex {
+public:
+    // The location of an id, or null.
+    const AssetLocation* find(std::uint32_t id) const;
+    // Inserts unless the id is present; true when inserted.
+    bool insert_first(std::uint32_t id, AssetLocation location);
+    const AssetLocation& at(std::uint32_t id) const;
+    bool contains(std::uint32_t id) const { return find(id) != nullptr; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear();
+    // Makes room for `count` ids without growing.
+    void reserve(std::size_t count);
+
+private:
+    struct Slot {
+        std::uint32_t id = 0;
+        bool used = false;
+        AssetLocation location;
+    };
+    std::size_t slot_of(std::uint32_t id) const {
+        return static_cast<std::size_t>((id * 0x9E3779B1u) >> shift_) & (slots_.size() - 1);
+    }
+    void grow(std::size_t capacity);
+
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;
+    std::uint32_t shift_ = 32;
+};
 
 namespace asset_manager {
 

@@ -96,9 +96,9 @@ const LooseAsset* AssetStoreBase::loose_asset(std::string_view name) const {
 
 std::pair<const NamedArchive*, std::uint32_t> AssetStoreBase::lookup_registered_entry(std::string_view name) const {
     const std::uint32_t id = mix_hash::mix_hash(name);
-    auto it = id_index_.find(id);
-    if (it == id_index_.end()) return {nullptr, id};
-    const AssetLocation& at = it->second;
+    const AssetLocation* found = id_index_.find(id);
+    if (found == nullptr) return {nullptr, id};
+    const AssetLocation& at = *found;
     if (at.position >= mounted_.size()) return {nullptr, at.entry_id};
     return {&mounted_[at.position], at.entry_id};
 }
@@ -252,28 +252,42 @@ bool AssetStoreBase::raw_relative_file_available(std::string_view relative) cons
     return false;
 }
 
+std::optional<fs::path> AssetStoreBase::resolve_any_case(const fs::path& folder,
+                                                         std::span<const std::string> components) {
+    fs::path at = folder;
+    for (const auto& part : components) {
+        fs::path joined = at / part;
+        std::error_code ec;
+        if (fs::exists(joined, ec) && !ec) {
+            at = std::move(joined);
+        } else if (auto match = util::case_insensitive_path::find(at, part)) {
+            at = std::move(*match);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!resolves_inside(folder, at)) return std::nullopt;
+    return at;
+}
+
 std::optional<std::vector<std::uint8_t>> AssetStoreBase::read_install_file(std::string_view relative) const {
     auto parts = relative_components(relative);
     if (!parts) return std::nullopt;
     for (const fs::path& folder : search_folders()) {
-        fs::path at = folder;
-        bool found = true;
-        for (const auto& part : *parts) {
-            fs::path joined = at / part;
-            std::error_code ec;
-            if (fs::exists(joined, ec) && !ec) {
-                at = std::move(joined);
-            } else if (auto match = util::case_insensitive_path::find(at, part)) {
-                at = std::move(*match);
-            } else {
-                found = false;
-                break;
-            }
-        }
-        if (!found || !regular_file(at) || !resolves_inside(folder, at)) continue;
-        if (auto bytes = read_whole(at)) return bytes;
+        auto at = resolve_any_case(folder, *parts);
+        if (!at || !regular_file(*at)) continue;
+        if (auto bytes = read_whole(*at)) return bytes;
     }
     return std::nullopt;
+}
+
+bool AssetStoreBase::relative_file_available_any_case(std::string_view relative) const {
+    auto parts = relative_components(relative);
+    if (!parts) return false;
+    for (const fs::path& folder : search_folders()) {
+        if (auto at = resolve_any_case(folder, *parts); at && regular_file(*at)) return true;
+    }
+    return false;
 }
 
 // ---- pinned names and the load cache -------------------------------------------------------

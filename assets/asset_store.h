@@ -237,6 +237,14 @@ private:
     // Cached loads whose source is one of these labels are dropped.
     void drop_cached_loads_from(const std::vector<std::string>& labels);
     void drop_cached_loads_of_ids(const std::unordered_set<std::uint32_t>& ids);
+    // Whether a regular file lies at the relative path below the mod folder or
+    // the install root, each component matched ignoring letter case (the media
+    // probes: names on disc are in any case).
+    bool relative_file_available_any_case(std::string_view relative) const;
+    // The file or folder at the relative path below `folder`, each component
+    // matched ignoring letter case, kept inside `folder`.
+    static std::optional<std::filesystem::path> resolve_any_case(const std::filesystem::path& folder,
+                                                               std::span<const std::string> components);
     // The folders a relative path is looked for in: mod folder first.
     std::vector<std::filesystem::path> search_folders() const;
     // Step 7 of start-up: the audio index and bag pairs are chosen by the

@@ -61,9 +61,9 @@ std::expected<bool, AssetError> AssetStoreBase::mount_named_archive(std::string_
         append_registered_archive(std::move(archive));
         return true;
     }
-    if (auto it = id_index_.find(mix_hash::mix_hash(name)); it != id_index_.end() && it->second.position < mounted_.size()) {
-        const NamedArchive& parent = mounted_[it->second.position];
-        auto nested = parent.archive.nested_archive_by_id(it->second.entry_id);
+    if (const AssetLocation* it = id_index_.find(mix_hash::mix_hash(name)); it != nullptr && it->position < mounted_.size()) {
+        const NamedArchive& parent = mounted_[it->position];
+        auto nested = parent.archive.nested_archive_by_id(it->entry_id);
         if (!nested) return std::unexpected(AssetError::asset_not_found(std::string(name)));
         if (!*nested) return std::unexpected(nested->error());
         std::string label = asset_manager::nested_label(parent.name, name);
@@ -109,9 +109,16 @@ std::expected<bool, AssetError> AssetStoreBase::mount_reported_archive(std::stri
 
 std::expected<std::pair<bool, bool>, AssetError> AssetStoreBase::mount_wildcard_archives(
     std::optional<std::string_view> subfolder, std::string_view prefix) {
+    // The subfolder is found in any letter case ("MIXFILES" on disc may be
+    // "mixfiles" here).
+    auto folder_in = [&](const fs::path& base) {
+        if (!subfolder) return base;
+        std::vector<std::string> parts = {std::string(*subfolder)};
+        return resolve_any_case(base, parts).value_or(base / *subfolder);
+    };
     std::vector<fs::path> folders;
-    folders.push_back(subfolder ? install_root_ / *subfolder : install_root_);
-    if (mod_folder_) folders.push_back(subfolder ? *mod_folder_ / *subfolder : *mod_folder_);
+    folders.push_back(folder_in(install_root_));
+    if (mod_folder_) folders.push_back(folder_in(*mod_folder_));
     auto listing = util::case_insensitive_path::native_listing_over(std::span<const fs::path>(folders));
     if (!listing) {
         if (listing.error().is(util::IoErrorKind::NotFound)) return std::pair(false, false);
@@ -241,7 +248,7 @@ std::expected<void, AssetError> AssetStoreBase::mount_startup_movie_media(MediaA
         return {};
     }
     const std::string upper = asset_manager::ascii_upper(names.movie_prefix);
-    auto exists = [&](const std::string& relative) { return raw_relative_file_available(relative); };
+    auto exists = [&](const std::string& relative) { return relative_file_available_any_case(relative); };
     const std::string u01 = fmt::format("{}01.MIX", upper);
     const std::string u03 = fmt::format("{}03.MIX", upper);
     const bool classic01 = exists("MOVIES01.MIX") || exists("MIXFILES/MOVIES01.MIX");

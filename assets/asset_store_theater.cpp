@@ -17,8 +17,8 @@ std::optional<ArchiveLocation> AssetStoreBase::locate_named_archive(std::string_
         return ArchiveLocation{ArchiveLocation::Kind::Loose, loose->path(), 0, 0};
     if (auto at = unmounted_match(name); at != std::string::npos)
         return ArchiveLocation{ArchiveLocation::Kind::Unmounted, {}, at, 0};
-    if (auto it = id_index_.find(mix_hash::mix_hash(name)); it != id_index_.end() && it->second.position < mounted_.size())
-        return ArchiveLocation{ArchiveLocation::Kind::Nested, {}, it->second.position, it->second.entry_id};
+    if (const AssetLocation* it = id_index_.find(mix_hash::mix_hash(name)); it != nullptr && it->position < mounted_.size())
+        return ArchiveLocation{ArchiveLocation::Kind::Nested, {}, it->position, it->entry_id};
     return std::nullopt;
 }
 
@@ -158,9 +158,9 @@ std::optional<std::pair<std::span<const std::uint8_t>, std::string_view>> AssetS
         if (auto bytes = loose->bytes()) return std::pair(*bytes, std::string_view(loose->label()));
     }
     const std::uint32_t id = mix_hash::mix_hash(name);
-    if (auto it = id_index_.find(id); it != id_index_.end() && it->second.position < mounted_.size()) {
-        const NamedArchive& archive = mounted_[it->second.position];
-        auto bytes = archive.archive.get_by_id(it->second.entry_id);
+    if (const AssetLocation* it = id_index_.find(id); it != nullptr && it->position < mounted_.size()) {
+        const NamedArchive& archive = mounted_[it->position];
+        auto bytes = archive.archive.get_by_id(it->entry_id);
         if (!bytes) return std::nullopt;
         return std::pair(*bytes, std::string_view(archive.name));
     }

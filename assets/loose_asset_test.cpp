@@ -4,24 +4,11 @@
 
 #include <thread>
 
-#include "assets/asset_log.h"
+#include "testsupport/asset_log_capture.h"
 #include "testsupport/temp_dir.h"
 
 namespace zarnik::assets {
 namespace {
-
-std::vector<std::string> g_lines;
-
-struct LogCapture {
-    log::Sink previous;
-    LogCapture() {
-        g_lines.clear();
-        previous = log::set_sink({log::Level::Trace, [](log::Level, std::string_view, std::string_view m) {
-                                      g_lines.emplace_back(m);
-                                  }});
-    }
-    ~LogCapture() { log::set_sink(previous); }
-};
 
 std::string text(std::span<const std::uint8_t> s) { return std::string(s.begin(), s.end()); }
 
@@ -65,20 +52,21 @@ TEST(LooseAsset, BoundedReadsAndTheSnapshot) {
 
 TEST(LooseAsset, UnreadableFilesAreSkippedOnceAndRemembered) {
     testsupport::TempDir dir;
-    LogCapture capture;
+    testsupport::AssetLogCapture capture;
     auto path = dir.write("gone.ini", "x");
     LooseAsset asset(path);
     std::filesystem::remove(path);
     EXPECT_FALSE(asset.bytes());
-    ASSERT_EQ(g_lines.size(), 1u);
-    EXPECT_TRUE(g_lines[0].starts_with("Skipping loose " + path.string() + ": IO error reading asset file: "));
+    auto lines = capture.messages(log::Level::Debug);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("Skipping loose " + path.string() + ": IO error reading asset file: "));
     dir.write("gone.ini", "back again");
     EXPECT_FALSE(asset.bytes());
     EXPECT_FALSE(asset.shared());
     auto bounded = asset.bytes_bounded(1000);
     ASSERT_TRUE(bounded);
     EXPECT_FALSE(*bounded);
-    EXPECT_EQ(g_lines.size(), 1u);
+    EXPECT_EQ(capture.messages(log::Level::Debug).size(), 1u);
 
     // A folder in place of a file is an I/O failure too.
     std::filesystem::create_directory(dir / "folder.ini");
