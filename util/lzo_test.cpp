@@ -184,6 +184,27 @@ TEST(LzoDecompressTest, ReportsMalformedStreams) {
     }
 }
 
+// Length extensions have no limit of their own: a long one makes a length
+// far beyond the buffer or the input, which must fail the bounds checks and
+// never wrap them.
+TEST(LzoDecompressTest, HugeLengthExtensionsFailCleanly) {
+    const std::size_t zeros = 1 << 20;  // a length of about 267 million
+    Bytes far_match = {18, 'a', 32};
+    far_match.insert(far_match.end(), zeros, 0);
+    far_match.insert(far_match.end(), {255, 0, 0, 17, 0, 0});
+    EXPECT_EQ(decode(far_match, 4096).error(), LzoError::output_overflow());
+
+    Bytes long_literal = {0};
+    long_literal.insert(long_literal.end(), zeros, 0);
+    long_literal.insert(long_literal.end(), {255, 'x', 17, 0, 0});
+    EXPECT_EQ(decode(long_literal, 4096).error(), LzoError::input_truncated());
+
+    Bytes long_far = {18, 'a', 16};
+    long_far.insert(long_far.end(), zeros, 0);
+    long_far.insert(long_far.end(), {255, 4, 0, 17, 0, 0});
+    EXPECT_EQ(decode(long_far, 4096).error(), LzoError::invalid_back_ref(16385, 1));
+}
+
 TEST(LzoDecompressTest, BackReferenceMayReachTheFirstByteOnly) {
     // Three literals, then a 3-byte match at distance d.
     auto stream = [](std::size_t d) {
