@@ -1,20 +1,26 @@
 #include "assets/asset_log.h"
 
+#include <atomic>
 #include <mutex>
+
+#include "util/logging.h"
 
 namespace zarnik::assets::log {
 
 namespace {
 std::mutex g_sink_mutex;
 Sink g_sink;
-std::atomic<int> g_max_level{0};
+// Set while a sink is installed, so the common path takes no lock.
+std::atomic<bool> g_has_sink{false};
+
+util::LogLevel to_util(Level level) { return static_cast<util::LogLevel>(static_cast<int>(level)); }
 }  // namespace
 
 Sink set_sink(Sink sink) {
     std::lock_guard lock(g_sink_mutex);
     Sink previous = g_sink;
     g_sink = sink;
-    g_max_level.store(sink.write ? static_cast<int>(sink.max_level) : 0, std::memory_order_relaxed);
+    g_has_sink.store(sink.write != nullptr, std::memory_order_release);
     return previous;
 }
 
@@ -23,17 +29,29 @@ Sink current_sink() {
     return g_sink;
 }
 
-bool enabled(Level level) {
-    return static_cast<int>(level) <= g_max_level.load(std::memory_order_relaxed);
+bool enabled(Level level, std::string_view target) {
+    if (level == Level::Off) return false;
+    if (g_has_sink.load(std::memory_order_acquire)) {
+        std::lock_guard lock(g_sink_mutex);
+        return g_sink.write != nullptr && static_cast<int>(level) <= static_cast<int>(g_sink.max_level);
+    }
+    if (!util::logging::level_may_pass(to_util(level))) return false;
+    util::logging::Logger* logger = util::logging::installed_logger();
+    return logger != nullptr && logger->enabled(to_util(level), target);
 }
 
 void write(Level level, std::string_view target, std::string_view message) {
-    Sink sink;
-    {
-        std::lock_guard lock(g_sink_mutex);
-        sink = g_sink;
+    if (level == Level::Off) return;
+    if (g_has_sink.load(std::memory_order_acquire)) {
+        Sink sink;
+        {
+            std::lock_guard lock(g_sink_mutex);
+            sink = g_sink;
+        }
+        if (sink.write && static_cast<int>(level) <= static_cast<int>(sink.max_level)) sink.write(level, target, message);
+        return;
     }
-    if (sink.write && static_cast<int>(level) <= static_cast<int>(sink.max_level)) sink.write(level, target, message);
+    if (util::logging::Logger* logger = util::logging::installed_logger()) logger->log(to_util(level), target, message);
 }
 
 }  // namespace zarnik::assets::log

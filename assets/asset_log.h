@@ -1,12 +1,10 @@
 #pragma once
 // Log records of the asset library.
 //
-// The asset library writes its records (level, target, message) through this
-// small seam; the application points it at the process logger. Until a sink is
-// installed records are dropped, like any logging facade without a logger.
-// Messages are only formatted when the sink wants the level.
+// Records (level, target, message) go to the process logger; a sink installed
+// with `set_sink` takes them instead (tests watch the records through one).
+// Messages are only formatted when someone would write them.
 
-#include <atomic>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,17 +24,17 @@ struct Sink {
     void (*write)(Level level, std::string_view target, std::string_view message) = nullptr;
 };
 
-// Installs a sink and returns the previous one. Not meant to race with logging
-// records; install it at start-up (tests install theirs around a case).
+// Installs a sink (an empty one restores the process logger) and returns the
+// previous one. Install it around a piece of work, not while others log.
 Sink set_sink(Sink sink);
 Sink current_sink();
 
-bool enabled(Level level);
+bool enabled(Level level, std::string_view target);
 void write(Level level, std::string_view target, std::string_view message);
 
 template <typename... Args>
 void record(Level level, std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
-    if (!enabled(level)) return;
+    if (!enabled(level, target)) return;
     write(level, target, fmt::format(format, std::forward<Args>(args)...));
 }
 
