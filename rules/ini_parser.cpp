@@ -126,7 +126,9 @@ void IniSection::build_fresh_index() {
     KeyIndex index;
     index.reserve(physical_count());
     for (PhysicalEntry entry : physical_slots()) {
-        index.emplace_back(ini_name_crc(physical_entry(entry).first), entry);
+        const std::string& key =
+            entry.kind == PhysicalEntry::Kind::Repeat ? repeated_[entry.n].key : key_order_[entry.n];
+        index.emplace_back(ini_name_crc(key), entry);
     }
     util::retail_pointer_sort::sort_by(index, [](const auto& a, const auto& b) { return compare_crc(a.first, b.first); });
     fresh_key_index_ = std::move(index);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 
 namespace zarnik::rules {
@@ -342,6 +343,30 @@ TEST_F(OzzarSyntax, IncludedTextContinuesTheDocument) {
     // An unterminated entry line still counts.
     ozzar_syntax::load_into(doc, bytes_of("[C]\nS=2"), "#include");
     EXPECT_EQ(doc.section("C")->get("S"), "2");
+}
+
+TEST(LiveSectionIndex, GrowthForgetsTheLastHitAndSortsLazily) {
+    ozzar_syntax::LiveSectionIndex index;
+    std::vector<std::size_t> forgotten_at;
+    for (std::size_t i = 0; i < 45; ++i) {
+        index.add(static_cast<std::int32_t>(1000 - i), i);
+        // Hit the newest entry so that a last hit is remembered.
+        ASSERT_EQ(index.find(static_cast<std::int32_t>(1000 - i)), i);
+        ASSERT_TRUE(index.last_hit().has_value());
+        ozzar_syntax::LiveSectionIndex probe = index;
+        probe.add(5000, 999);
+        if (!probe.last_hit()) forgotten_at.push_back(i + 2);  // the count the added entry makes
+    }
+    EXPECT_EQ(forgotten_at, (std::vector<std::size_t>{11, 21, 41}));
+    EXPECT_EQ(index.growth_mark(), 80u);
+    EXPECT_EQ(index.find(7), std::nullopt);
+    EXPECT_TRUE(index.sorted());
+    index.add(7, 77);
+    EXPECT_FALSE(index.sorted());
+    EXPECT_EQ(index.find(7), 77u);
+    EXPECT_TRUE(index.sorted());
+    auto stored = std::move(index).store();
+    EXPECT_TRUE(std::is_sorted(stored.begin(), stored.end()));
 }
 
 TEST_F(OzzarSyntax, CopyBudget) {
