@@ -177,9 +177,7 @@ public:
     Result key(const K& k) {
         const std::size_t start = arena_.size();
         if (auto r = encode(k); !r) return r;
-        if (pending_) {
-            // A key already pending is replaced; its bytes stay unused in the arena.
-        }
+        // A key already pending is replaced; its bytes stay unused in the arena.
         pending_ = Span{start, arena_.size() - start};
         return {};
     }

@@ -144,6 +144,34 @@ TEST(SaveCodecHistory, RemovedFieldRecordsNothingInside) {
     EXPECT_FALSE(sc::apply_records(old_bytes, {}, {{3, 2}}));
 }
 
+// A removed field whose type has a removed field of its own: only the outer
+// range is recorded.
+struct Deep {
+    std::uint8_t x = 0;
+    std::uint8_t y = 0;
+    ZARNIK_SAVED(Deep, x, y)
+};
+struct Shell {
+    Deep deep;
+    std::uint8_t tail = 0;
+    ZARNIK_SAVED(Shell, deep, tail)
+};
+constexpr std::string_view kDeepRemoved[] = {"x"};
+constexpr std::string_view kShellRemoved[] = {"deep"};
+constexpr sc::LackingFields kNestedRemovals[] = {{"Deep", kDeepRemoved}, {"Shell", kShellRemoved}};
+
+TEST(SaveCodecHistory, NestedRemovalsAreNotRecorded) {
+    const Bytes old_bytes = {1, 2, 3};
+    std::vector<sc::Insertion> ins;
+    std::vector<sc::Removal> rem;
+    auto read = sc::deserialize_previous_with_removals<Shell>(old_bytes, {{}, {}, kNestedRemovals, {}}, ins, rem);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(rem.size(), 1u);
+    EXPECT_EQ(rem[0].offset, 0u);
+    EXPECT_EQ(rem[0].length, 2u);
+    EXPECT_EQ(*sc::apply_records(old_bytes, ins, rem), Bytes{3});
+}
+
 struct Probe {
     std::int32_t v = 0;
     bool b = false;

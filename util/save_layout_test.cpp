@@ -245,6 +245,26 @@ TEST(LayoutDescribe, ReadingCodeSeesTheDescribingFlag) {
     EXPECT_FALSE(describing());
 }
 
+// Counts the passes of a description: its reading code runs once per pass.
+int g_passes = 0;
+struct PassCounter {
+    using saved_type = std::uint8_t;
+    const std::uint8_t& saved_view() const { return v; }
+    void saved_assign(std::uint8_t) { ++g_passes; }
+    std::uint8_t v = 0;
+};
+struct ThreeWay {
+    Abc abc = Abc::A;
+    PassCounter counter;
+    ZARNIK_SAVED(ThreeWay, abc, counter)
+};
+
+TEST(LayoutDescribe, EachVariantIsExploredOncePerPass) {
+    g_passes = 0;
+    EXPECT_EQ(text_of<ThreeWay>(), "ThreeWay\nAbc enum{A,B,C}\nThreeWay struct{abc:Abc,counter:u8}\n");
+    EXPECT_EQ(g_passes, 4);  // variants 0, 1, 2, then a pass that learns nothing
+}
+
 TEST(LayoutDescribe, Placeholders) {
     std::optional<std::optional<std::string>> oo;
     EXPECT_EQ(slot_text(oo), "option<option<str>>");
