@@ -4,15 +4,36 @@
 
 namespace zarnik::util::native_random {
 
+namespace {
+
+// Four words at a time in 4-lane 32-bit vectors. Products are taken unsigned
+// (the same low 32 bits as the signed ones); only the shifts that must fill
+// with the sign go through the signed lane type.
+typedef std::uint32_t U4 __attribute__((vector_size(16)));
+typedef std::int32_t I4 __attribute__((vector_size(16)));
+
+inline U4 mix4(U4 v, std::uint32_t k) {
+    const U4 lo = v & 0xFFFFu;
+    const U4 hi = reinterpret_cast<U4>(reinterpret_cast<I4>(v) >> 16);
+    const U4 t = lo * lo + ~(hi * hi);
+    const U4 u = (t << 16) | reinterpret_cast<U4>(reinterpret_cast<I4>(t) >> 16);
+    return (u ^ k) + hi * lo;
+}
+
+}  // namespace
+
 std::array<std::uint32_t, kSeededWords> seeded_words(std::uint32_t seed) {
-    // The words are independent: a plain loop the compiler can run four lanes wide.
     std::array<std::uint32_t, kSeededWords> words{};
-    for (std::uint32_t i = 0; i < kSeededWords; ++i) {
-        const std::uint32_t c1 = mix(i ^ 0xBAA96887u, 0x4B0F3B58u);
-        const std::uint32_t c2 = mix(c1 ^ seed ^ 0x1E17D32Cu, 0xE874F0C3u);
-        const std::uint32_t c3 = mix(c2 ^ i ^ 0x03BCDC3Cu, 0x6955C5A6u);
-        const std::uint32_t c4 = mix(c3 ^ c1 ^ seed ^ 0x0F33D1B2u, 0x55A7CA46u);
-        words[i] = c4 ^ c2 ^ i;
+    constexpr std::size_t kGroups = (kSeededWords + 3) / 4;
+    for (std::size_t g = 0; g < kGroups; ++g) {
+        const auto first = static_cast<std::uint32_t>(4 * g);
+        const U4 i = {first, first + 1, first + 2, first + 3};
+        const U4 c1 = mix4(i ^ 0xBAA96887u, 0x4B0F3B58u);
+        const U4 c2 = mix4(c1 ^ seed ^ 0x1E17D32Cu, 0xE874F0C3u);
+        const U4 c3 = mix4(c2 ^ i ^ 0x03BCDC3Cu, 0x6955C5A6u);
+        const U4 c4 = mix4(c3 ^ c1 ^ seed ^ 0x0F33D1B2u, 0x55A7CA46u);
+        const U4 w = c4 ^ c2 ^ i;
+        for (std::size_t lane = 0; lane < 4 && 4 * g + lane < kSeededWords; ++lane) words[4 * g + lane] = w[lane];
     }
     return words;
 }

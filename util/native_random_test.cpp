@@ -28,6 +28,22 @@ TEST(NativeRandom, SeededWordsOfKnownSeeds) {
     EXPECT_EQ(seeded[249], 0x31ACAC4Du);
 }
 
+// The four-lane expansion against the scalar rounds, word by word.
+TEST(NativeRandom, SeededWordsFollowTheScalarRounds) {
+    std::mt19937 rng(250);
+    for (int round = 0; round < 200; ++round) {
+        const std::uint32_t seed = round < 3 ? std::uint32_t(round) * 0x7FFFFFFFu : static_cast<std::uint32_t>(rng());
+        const auto words = seeded_words(seed);
+        for (std::uint32_t i = 0; i < kSeededWords; ++i) {
+            const std::uint32_t c1 = mix(i ^ 0xBAA96887u, 0x4B0F3B58u);
+            const std::uint32_t c2 = mix(c1 ^ seed ^ 0x1E17D32Cu, 0xE874F0C3u);
+            const std::uint32_t c3 = mix(c2 ^ i ^ 0x03BCDC3Cu, 0x6955C5A6u);
+            const std::uint32_t c4 = mix(c3 ^ c1 ^ seed ^ 0x0F33D1B2u, 0x55A7CA46u);
+            ASSERT_EQ(words[i], c4 ^ c2 ^ i) << "seed " << seed << " word " << i;
+        }
+    }
+}
+
 // The first round depends on the index alone; folded into the next rounds'
 // constants it gives the published folded values.
 TEST(NativeRandom, FirstRoundFoldsIntoTheConstants) {
