@@ -81,6 +81,7 @@ Result SortedMap::end() {
     }
     const std::uint8_t* base = arena_.data();
     std::sort(entries_.begin(), entries_.end(), [base](const Entry& a, const Entry& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
         const int c = std::memcmp(base + a.key, base + b.key, std::min(a.key_len, b.key_len));
         return c != 0 ? c < 0 : a.key_len < b.key_len;
     });

@@ -188,7 +188,10 @@ public:
         pending_.reset();
         const std::size_t start = arena_.size();
         if (auto r = encode(v); !r) return r;
-        entries_.push_back(Entry{k.start, k.len, start, arena_.size() - start});
+        std::uint64_t prefix = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            prefix = (prefix << 8) | (i < k.len ? arena_[k.start + i] : 0u);
+        entries_.push_back(Entry{prefix, k.start, k.len, start, arena_.size() - start});
         return {};
     }
     template <typename K, typename V>
@@ -201,7 +204,10 @@ public:
 
 private:
     struct Span { std::size_t start, len; };
-    struct Entry { std::size_t key, key_len, value, value_len; };
+    struct Entry {
+        std::uint64_t prefix;  // the first 8 key bytes, big-endian, zero-padded: orders most keys alone
+        std::size_t key, key_len, value, value_len;
+    };
 
     // Encodes one value with a sub-writer whose output is the arena; a failed
     // encoding leaves nothing behind.
