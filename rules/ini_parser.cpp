@@ -98,12 +98,13 @@ const IniSection& IniSection::empty() {
 }
 
 void IniSection::insert_initial(std::string_view key, std::string_view value) {
-    if (entries_.find(key) != entries_.end()) {
+    auto [it, inserted] = entries_.try_emplace(std::string(key));
+    if (!inserted) {
         repeated_.push_back(RepeatedEntry{std::string(key), key_order_.size() + repeated_.size(), std::string(value)});
         return;
     }
+    it->second.assign(value);
     key_order_.emplace_back(key);
-    entries_.emplace(std::string(key), std::string(value));
 }
 
 std::vector<PhysicalEntry> IniSection::physical_slots() const {
