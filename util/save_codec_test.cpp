@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <unordered_map>
 
 #include "util/lookup_hash.h"
@@ -153,6 +154,43 @@ TEST(SaveCodecWriter, HashMapsWriteLikeOrderedMaps) {
     std::map<std::uint64_t, std::string> ordered(a.begin(), a.end());
     EXPECT_EQ(encode(a), encode(b));
     EXPECT_EQ(encode(a), encode(ordered));
+}
+
+TEST(SaveCodecWriter, MapEntriesAscendByKeyBytes) {
+    // Keys of many lengths sharing prefixes; entries are read back in written
+    // order and each key's bytes must exceed the previous one's.
+    std::mt19937 rng(5);
+    std::map<std::vector<std::uint8_t>, std::uint8_t> keys;
+    for (int i = 0; i < 400; ++i) {
+        std::vector<std::uint8_t> k(rng() % 12);
+        for (auto& b : k) b = static_cast<std::uint8_t>(rng() % 3);
+        keys[k] = 1;
+    }
+    std::unordered_map<std::string, std::uint8_t> strings;
+    for (int i = 0; i < 300; ++i) strings[std::string(rng() % 300, static_cast<char>('a' + rng() % 2))] = 2;
+    auto check = [](const Bytes& bytes, auto key_len) {
+        std::size_t at = 8;
+        Bytes previous;
+        bool first = true;
+        while (at < bytes.size()) {
+            const std::size_t len = key_len(bytes, at);
+            Bytes key(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + len));
+            if (!first) {
+                EXPECT_TRUE(std::lexicographical_compare(previous.begin(), previous.end(), key.begin(), key.end()));
+            }
+            previous = key;
+            first = false;
+            at += len + 1;  // the one-byte value
+        }
+        EXPECT_EQ(at, bytes.size());
+    };
+    auto counted = [](const Bytes& b, std::size_t at) {
+        std::uint64_t n;
+        std::memcpy(&n, b.data() + at, 8);
+        return static_cast<std::size_t>(8 + n);
+    };
+    check(encode(keys), counted);
+    check(encode(strings), counted);
 }
 
 TEST(SaveCodecWriter, SortedMapStates) {
