@@ -58,18 +58,21 @@ inline void copy_match(Byte* d, std::size_t dist, std::size_t len) {
     const Byte* s = d - dist;
     if (dist >= len) {
         // Most matches are short and do not overlap.
-        if (len <= 8) {
-            if (len >= 4) {
-                copy4(d, s);
-                copy4(d + len - 4, s + len - 4);
-            } else if (len > 0) {
-                d[0] = s[0];
-                d[len / 2] = s[len / 2];
-                d[len - 1] = s[len - 1];
+        if (len >= 8) {
+            if (len > 16) {
+                copy_disjoint(d, s, len);
+                return;
             }
-            return;
+            copy8(d, s);
+            copy8(d + len - 8, s + len - 8);
+        } else if (len >= 4) {
+            copy4(d, s);
+            copy4(d + len - 4, s + len - 4);
+        } else if (len > 0) {
+            d[0] = s[0];
+            d[len / 2] = s[len / 2];
+            d[len - 1] = s[len - 1];
         }
-        copy_disjoint(d, s, len);
         return;
     }
     if (dist >= 16) {
@@ -79,12 +82,24 @@ inline void copy_match(Byte* d, std::size_t dist, std::size_t len) {
         copy16(d + len - 16, s + len - 16);
         return;
     }
+    if (dist >= 8 && len <= 32) {
+        std::size_t k = 0;
+        for (; k + 8 < len; k += 8) copy8(d + k, s + k);
+        copy8(d + len - 8, s + len - 8);
+        return;
+    }
     if (dist == 1) {
         std::memset(d, *s, len);
         return;
     }
     if (len < 16) {
-        for (std::size_t k = 0; k < len; ++k) d[k] = s[k];
+        if (dist >= 4) {
+            std::size_t k = 0;
+            for (; k + 4 < len; k += 4) copy4(d + k, s + k);
+            copy4(d + len - 4, s + len - 4);
+        } else {
+            for (std::size_t k = 0; k < len; ++k) d[k] = s[k];
+        }
         return;
     }
     // A short period: the output repeats the last `dist` bytes. Store a
