@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
+
+#include <fmt/format.h>
 
 #include "assets/mix_hash.h"
 #include "testsupport/asset_log_capture.h"
@@ -250,6 +254,48 @@ TEST(ProbeRootStore, MountsOnDemandAndFollowsNestedArchives) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().display(), "Asset not found: missing.mix");
     EXPECT_FALSE(Store::from_ini_probe_root(tree / "nope"));
+}
+
+}  // namespace
+}  // namespace zarnik::assets
+
+namespace zarnik::assets {
+namespace {
+
+TEST(AssetStoreConcurrency, ResolutionAndCachedLoadsFromManyThreads) {
+    InstallTree tree;
+    std::vector<testsupport::MixFile> files;
+    for (int i = 0; i < 64; ++i) files.push_back(mix_file(fmt::format("f{}.txt", i), fmt::format("archived {}", i)));
+    tree.archive("data.mix", files);
+    for (int i = 0; i < 64; i += 4) tree.file(fmt::format("f{}.txt", i), fmt::format("loose {}", i));
+    auto store = store_with(tree, {"data.mix"});
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 50; ++round) {
+                const int i = (t * 7 + round) % 64;
+                const std::string name = fmt::format("F{}.TXT", i);
+                const std::string want = fmt::format("{} {}", i % 4 == 0 ? "loose" : "archived", i);
+                if (text(store.get_ref_installed(name)) != want) ++wrong;
+                auto load = store.load_file_from_mix(name);
+                if (!load || std::string(load->bytes.as_slice().begin(), load->bytes.as_slice().end()) != want) ++wrong;
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(store.cached_load_count(), 64u);
+}
+
+TEST(MixArchiveCopy, SharesBytesAndKeepsItsOwnIndex) {
+    auto archive = MixArchive::from_bytes(testsupport::write_mix({mix_file("a.txt", "a")}));
+    ASSERT_TRUE(archive);
+    MixArchive copy = *archive;
+    EXPECT_EQ(copy.data().data(), archive->data().data());
+    EXPECT_NE(&copy.entries(), &archive->entries());
+    archive = std::unexpected(AssetError::asset_not_found("x"));
+    EXPECT_EQ(text(copy.get_by_name("a.txt")), "a");
 }
 
 }  // namespace
