@@ -1,0 +1,41 @@
+// Game-data packs are ZIP files the player picks: the planner either refuses
+// the archive with a message or names one game folder that is a plain folder
+// name, and every entry it would unpack stays inside the staging folder.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "util/resource_pack.h"
+#include "util/zip_archive.h"
+
+using namespace zarnik::util;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    auto archive = zip_archive::Archive::open_memory(std::span<const std::uint8_t>(data, size));
+    if (!archive) {
+        if (archive.error().display().empty()) std::abort();
+        return 0;
+    }
+    auto plan = resource_pack::plan(*archive);
+    if (!plan) {
+        if (plan.error().display().empty()) std::abort();
+        return 0;
+    }
+    const std::string& game = plan->game;
+    if (game.empty() || game == "." || game == ".." || game.front() == '.' ||
+        game.find_first_of("/\\") != std::string::npos || game.find('\0') != std::string::npos) {
+        std::abort();
+    }
+    // A plan is only made when no entry escapes and none is a link.
+    for (std::uint64_t i = 0; i < archive->size(); ++i) {
+        auto entry = archive->entry(i);
+        if (!entry) continue;
+        auto parts = zip_archive::safe_components(entry->name);
+        if (!parts || entry->is_symlink) std::abort();
+        for (const auto& p : *parts) {
+            if (p.empty() || p == "." || p == ".." || p.find_first_of("/\\") != std::string::npos) std::abort();
+        }
+    }
+    return 0;
+}
