@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <cctype>
 #include <random>
 
 #include "assets/mix_hash.h"
@@ -122,6 +125,34 @@ TEST(MixArchive, EveryFormReadsItsFilesFromMemoryAndFromDisk) {
                 EXPECT_LE(archive->entries()[i - 1].id, archive->entries()[i].id);
         }
     }
+}
+
+// zlib's CRC-32 over the upper-cased name with the classic padding: the
+// independent oracle for the ids that name lookups compute.
+std::uint32_t zlib_name_id(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (std::size_t r = name.size() % 4; r != 0) {
+        const char first = name[name.size() - r];
+        name.push_back(static_cast<char>(r));
+        name.append(3 - r, first);
+    }
+    return static_cast<std::uint32_t>(
+        ::crc32(0, reinterpret_cast<const Bytef*>(name.data()), static_cast<uInt>(name.size())));
+}
+
+TEST(MixArchive, NameLookupsUseTheZlibCrcOfThePaddedName) {
+    const std::vector<std::string> names = {"a", "ab", "abc", "abcd", "rules.ini", "Local.Mix", "conquer.mix"};
+    std::vector<MixEntry> index;
+    Bytes body;
+    for (const auto& name : names) {
+        index.push_back({static_cast<std::int32_t>(zlib_name_id(name)), static_cast<std::uint32_t>(body.size()),
+                         static_cast<std::uint32_t>(name.size())});
+        body.insert(body.end(), name.begin(), name.end());
+    }
+    auto archive = parse(testsupport::write_mix_layout(testsupport::mix_layout(index, body)));
+    ASSERT_TRUE(archive);
+    for (const auto& name : names) EXPECT_EQ(text(archive->get_by_name(name)), name);
+    EXPECT_EQ(text(archive->get_by_name("LOCAL.MIX")), "Local.Mix");
 }
 
 TEST(MixArchive, EncipheredIndexUnderAnotherModulusDoesNotReadTheFiles) {
