@@ -76,18 +76,17 @@ std::string IniFile::multiplayer_digest_without(std::span<const std::string_view
 }
 
 std::uint64_t IniFile::content_hash() const {
+    // Each text is its bytes, then the byte 0xFF fed as a one-byte integer word.
     util::StateHasher hasher;
-    const std::uint8_t sep = 0xFF;
+    auto text = [&](std::string_view t) {
+        hasher.write(t);
+        hasher.write_word(std::uint8_t{0xFF});
+    };
     for (const IniSection& s : sections_) {
-        hasher.write(s.name());
-        hasher.write(std::span(&sep, 1));
+        text(s.name());
         for (const auto& key : s.key_order()) {
-            hasher.write(key);
-            hasher.write(std::span(&sep, 1));
-            if (auto v = s.get(key)) {
-                hasher.write(*v);
-                hasher.write(std::span(&sep, 1));
-            }
+            text(key);
+            if (auto v = s.get(key)) text(*v);
         }
     }
     return hasher.finish();

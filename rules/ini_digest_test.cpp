@@ -1,5 +1,8 @@
 #include "rules/ini_parser.h"
 
+#include "util/saved_hash.h"
+#include "util/state_hasher.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +23,10 @@ TEST(IniDigest, CanonicalTextAndItsChecksums) {
     EXPECT_NE(doc.content_hash(), IniFile::from_str("[A]\nK=1\nL=3\n[B]\nM=3\n").content_hash());
     EXPECT_NE(doc.content_hash(), IniFile::from_str("[A]\nK=1\n[B]\nL=2\nM=3\n").content_hash());
     EXPECT_EQ(IniFile::empty().content_hash(), 0x7acdbb98b1344213ull);
+    // Names, keys and read values are fed as the state hash feeds texts, nothing between them.
+    util::StateHasher texts;
+    for (const char* t : {"A", "K", "1", "L", "2", "B", "M", "3"}) util::hash_value(texts, std::string(t));
+    EXPECT_EQ(doc.content_hash(), texts.finish());
     EXPECT_TRUE(IniFile::empty().save_to_pipe_without(std::nullopt, {}).empty());
 
     // A key read twice is written twice; the content hash writes it once with the indexed value.
