@@ -7,7 +7,8 @@
 // Word step of the Fx hash: h = (rotl(h, 5) ^ w) * FX for each whole LE word,
 // then one such step per remaining byte. Integers go through `write` as their
 // LE bytes (8-bit: one byte step, 64-bit: one word step); a string is its bytes
-// followed by the single byte 0xFF; pairs and tuples feed their fields in order.
+// followed by the single byte 0xFF; pairs, tuples, arrays and saved structs
+// (util/saved.h) feed their fields in order.
 //
 //   std::unordered_map<std::string, int, lookup_hash::Hash<std::string>> names;
 
@@ -20,6 +21,8 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+
+#include "util/saved.h"
 
 namespace zarnik::util {
 
@@ -71,8 +74,13 @@ void feed(LookupHasher& h, const T& v) {
         h.write(std::string_view(v));
         const std::uint8_t end = 0xFF;
         h.write(std::span<const std::uint8_t>(&end, 1));
-    } else if constexpr (detail::is_pair_or_tuple<T>::value) {
+    } else if constexpr (detail::is_pair_or_tuple<T>::value || saved::is_tuple<T>::value) {
         std::apply([&](const auto&... parts) { (feed(h, parts), ...); }, v);
+    } else if constexpr (saved::Named<T>) {
+        saved::for_each_field(T::saved_form(), [&](const auto& f, auto) {
+            feed(h, v.*(f.member));
+            return true;
+        });
     } else {
         static_assert(sizeof(T) == 0, "no lookup hash for this key type");
     }

@@ -124,7 +124,15 @@ TEST(SaveCodecWriter, MatchesIndependentEncoding) {
     EXPECT_EQ(encode(golden_value()), kGoldenBytes);
 }
 
+struct WithInnerEnum {
+    enum class Kind { Near, Far };
+    ZARNIK_SAVED_MEMBER_ENUM(Kind, Near, Far)
+    Kind kind = Kind::Near;
+    ZARNIK_SAVED(WithInnerEnum, kind)
+};
+
 TEST(SaveCodecWriter, FormsOfTheExamples) {
+    EXPECT_EQ(encode(WithInnerEnum{WithInnerEnum::Kind::Far}), hex("01000000"));
     EXPECT_EQ(encode(Fixed<16>{98304}), hex("00800100"));
     EXPECT_EQ(encode(std::optional<std::optional<std::string>>()), hex("00"));
     EXPECT_EQ(encode(std::optional<std::optional<std::string>>(std::optional<std::string>())), hex("0100"));

@@ -21,6 +21,8 @@
 //   enum class Stance { Guard, Hunt, Sleep };
 //   ZARNIK_SAVED_ENUM(Stance, Guard, Hunt, Sleep)  // enum "Stance", saved as a u32 index
 //
+// (inside a class, for an enum declared there: ZARNIK_SAVED_MEMBER_ENUM(Kind, A, B))
+//
 // Enums with payloads derive from std::variant; each alternative is a saved
 // struct whose display name is the variant name and whose form gives the
 // variant's kind (UNIT, NEWTYPE, TUPLE or plain struct):
@@ -310,6 +312,14 @@ constexpr std::size_t min_saved_size() {
 // A unit-only enum, saved as the index of its enumerator in this list.
 #define ZARNIK_SAVED_ENUM(Type, ...)                                                            \
     [[maybe_unused]] constexpr auto saved_enum_info(Type*) {                                    \
+        return ::zarnik::util::saved::EnumInfo<Type, ZARNIK_PP_NARGS(__VA_ARGS__)>{             \
+            #Type, {ZARNIK_PP_FOR_EACH(ZARNIK_SAVED_ENUMERATOR_NAME_, Type, __VA_ARGS__)},       \
+            {ZARNIK_PP_FOR_EACH(ZARNIK_SAVED_ENUMERATOR_VALUE_, Type, __VA_ARGS__)}};            \
+    }
+
+// The same for an enum declared inside a class, placed in that class.
+#define ZARNIK_SAVED_MEMBER_ENUM(Type, ...)                                                     \
+    friend constexpr auto saved_enum_info(Type*) {                                              \
         return ::zarnik::util::saved::EnumInfo<Type, ZARNIK_PP_NARGS(__VA_ARGS__)>{             \
             #Type, {ZARNIK_PP_FOR_EACH(ZARNIK_SAVED_ENUMERATOR_NAME_, Type, __VA_ARGS__)},       \
             {ZARNIK_PP_FOR_EACH(ZARNIK_SAVED_ENUMERATOR_VALUE_, Type, __VA_ARGS__)}};            \
