@@ -240,6 +240,26 @@ struct Spy {
     void saved_assign(std::uint8_t) { seen = sc::historical_layout(); }
 };
 
+struct Hold {
+    ZARNIK_SAVED_UNIT(Hold)
+};
+struct Patrol {
+    std::uint32_t route = 0;
+    ZARNIK_SAVED_NEWTYPE(Patrol, route)
+};
+struct Plan : std::variant<Hold, Patrol> {
+    using variant::variant;
+    ZARNIK_SAVED_ONEOF(Plan)
+};
+
+TEST(SaveCodecHistory, AppendedPayloadVariantIsGuarded) {
+    constexpr static sc::LackingVariant patrol[] = {{"Plan", "Patrol"}};
+    EXPECT_EQ(history_error<Plan>({0, 0, 0, 0}, {{}, {}, {}, patrol}), "ok");
+    EXPECT_EQ(history_error<Plan>({1, 0, 0, 0, 9, 0, 0, 0}, {{}, {}, {}, patrol}),
+              "invalid Plan tag 1 for the saved layout");
+    EXPECT_EQ(history_error<Plan>({1, 0, 0, 0, 9, 0, 0, 0}, {}), "ok");
+}
+
 TEST(SaveCodecHistory, FlagFollowsTheLayoutAndIsRestored) {
     constexpr static std::string_view bomb[] = {"bomb"};
     constexpr static sc::LackingFields entity[] = {{"GameEntity", bomb}};

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <random>
 #include <unordered_map>
 
@@ -268,6 +269,21 @@ TEST(SaveCodecReader, RoundTripsRichValues) {
     ASSERT_TRUE(prefix);
     ASSERT_EQ(prefix->second.size(), 1u);
     EXPECT_EQ(prefix->second[0], 0xAA);
+}
+
+TEST(SaveCodecReader, RoundTripsOtherContainers) {
+    const std::vector<bool> bits{true, false, true};
+    EXPECT_EQ(encode(bits), hex("0300000000000000 010001"));
+    EXPECT_EQ(*sc::deserialize<std::vector<bool>>(encode(bits)), bits);
+    const std::deque<std::string> names{"a", "bc"};
+    EXPECT_EQ(*sc::deserialize<std::deque<std::string>>(encode(names)), names);
+    const std::tuple<std::uint8_t, std::vector<std::uint64_t>, std::optional<std::optional<std::string>>> t{
+        1, {2, 3}, std::optional<std::string>("x")};
+    EXPECT_EQ(*sc::deserialize<std::remove_const_t<decltype(t)>>(encode(t)), t);
+    auto box = sc::deserialize<std::unique_ptr<std::int16_t>>(hex("feff"));
+    ASSERT_TRUE(box && *box);
+    EXPECT_EQ(**box, -2);
+    EXPECT_EQ(encode(*box), hex("feff"));
 }
 
 TEST(SaveCodecReader, ReadsUnsortedAndRepeatedKeys) {
