@@ -23,6 +23,9 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "util/fatal.h"
 
 namespace zarnik::util {
@@ -329,3 +332,13 @@ private:
 };
 
 }  // namespace zarnik::util
+
+// Debug listing: a chunked vector is a range, which fmt lists in index order
+// ("[1, 2, 3]"); a synced value shows its value alone.
+template <typename T>
+struct fmt::formatter<zarnik::util::Synced<T>> : fmt::formatter<T> {
+    template <typename Ctx>
+    auto format(const zarnik::util::Synced<T>& v, Ctx& ctx) const {
+        return fmt::formatter<T>::format(v.get(), ctx);
+    }
+};

@@ -115,6 +115,9 @@ TEST(ChunkedVec, CopiesAndLoadsAreFresh) {
     EXPECT_EQ(hg.finish(), hv.finish());
     EXPECT_EQ(*layout::describe<Grid>(), "seq<u16>\n");
 
+    EXPECT_EQ(fmt::format("{}", Grid::from({1, 2, 3})), "[1, 2, 3]");
+    EXPECT_EQ(fmt::format("{}", Synced<int>(7)), "7");
+
     Grid moved = std::move(src);
     EXPECT_EQ(moved.size(), 300u);
     EXPECT_EQ(src.size(), 0u);  // NOLINT: moved-from is empty and without identity
