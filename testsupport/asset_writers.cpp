@@ -198,6 +198,7 @@ Bytes write_fnt(const FntSpec& spec) {
         out[table + 2 * std::size_t{unit} + 1] = static_cast<std::uint8_t>(record >> 8);
     }
     for (const FntGlyphSpec& g : spec.glyphs) {
+        if (stride == 0) break;  // a broken header: no records
         Bytes record(stride, 0);
         record[0] = g.width;
         std::copy_n(g.bitmap.begin(), std::min<std::size_t>(g.bitmap.size(), stride - 1), record.begin() + 1);
