@@ -121,8 +121,32 @@ std::expected<void, AssetError> overlay_extra(std::span<const std::uint8_t> colo
     return {};
 }
 
+std::expected<std::uint64_t, AssetError> diamond_byte_count(std::uint32_t tile_width, std::uint32_t tile_height) {
+    if (tile_height < 2) {
+        return std::unexpected(invalid(fmt::format("Tile height {} cannot contain a TMP diamond", tile_height)));
+    }
+    // The walk ends early on a row too wide or the budget: rows widen by 4
+    // each step, so it takes a few thousand steps at most.
+    std::uint64_t total = 0;
+    for (std::uint32_t i = 0; i < tile_height; ++i) {
+        const std::uint32_t w = diamond_row_width(i, tile_height);
+        if (w > tile_width) {
+            return std::unexpected(
+                invalid(fmt::format("Diamond row {} width {} exceeds tile width {}", i, w, tile_width)));
+        }
+        total += w;
+        if (total > kTileByteBudget) {
+            return std::unexpected(invalid(
+                fmt::format("Tile {}x{} exceeds the 67108864-byte tile budget", tile_width, tile_height)));
+        }
+        if (w == 0 && i >= tile_height / 2) break;  // every later row is empty too
+    }
+    return total;
+}
+
 std::expected<CellLayout, AssetError> read_cell_layout(std::span<const std::uint8_t> bytes, std::size_t cell_offset,
-                                                       std::uint32_t tile_width, std::uint32_t tile_height) {
+                                                       std::uint32_t tile_width, std::uint32_t tile_height,
+                                                       const std::expected<std::uint64_t, AssetError>* diamond) {
     if (cell_offset > bytes.size() || bytes.size() - cell_offset < kCellHeaderSize) {
         return std::unexpected(
             invalid(fmt::format("Tile cell at offset {} extends past file end ({})", cell_offset, bytes.size())));
@@ -184,25 +208,10 @@ std::expected<CellLayout, AssetError> read_cell_layout(std::span<const std::uint
         layout.height = static_cast<std::uint32_t>(height);
     }
 
-    if (tile_height < 2) {
-        return std::unexpected(invalid(fmt::format("Tile height {} cannot contain a TMP diamond", tile_height)));
-    }
-    // The walk ends early on a row too wide or the budget: rows widen by 4
-    // each step, so it takes a few thousand steps at most.
-    std::uint64_t diamond_bytes = 0;
-    for (std::uint32_t i = 0; i < tile_height; ++i) {
-        const std::uint32_t w = diamond_row_width(i, tile_height);
-        if (w > tile_width) {
-            return std::unexpected(
-                invalid(fmt::format("Diamond row {} width {} exceeds tile width {}", i, w, tile_width)));
-        }
-        diamond_bytes += w;
-        if (diamond_bytes > kTileByteBudget) {
-            return std::unexpected(invalid(
-                fmt::format("Tile {}x{} exceeds the 67108864-byte tile budget", tile_width, tile_height)));
-        }
-        if (w == 0 && i >= tile_height / 2) break;  // every later row is empty too
-    }
+    const auto walked = diamond == nullptr ? diamond_byte_count(tile_width, tile_height)
+                                           : std::expected<std::uint64_t, AssetError>(*diamond);
+    if (!walked) return std::unexpected(walked.error());
+    const std::uint64_t diamond_bytes = *walked;
 
     auto diamond_color = checked_cell_slice(bytes, cell_offset, kCellHeaderSize, diamond_bytes, "diamond color");
     if (!diamond_color) return std::unexpected(diamond_color.error());

@@ -76,9 +76,16 @@ struct CellLayout {
 // Width of diamond row `row` of a tile `tile_height` rows tall.
 std::uint32_t diamond_row_width(std::uint32_t row, std::uint32_t tile_height);
 
+// The byte count of a tile's diamond rows, or the fault of a row (too wide for
+// the tile, or past the tile budget).
+std::expected<std::uint64_t, AssetError> diamond_byte_count(std::uint32_t tile_width, std::uint32_t tile_height);
+
 // Reads and checks a cell's header, bounds and stored blocks; allocates nothing.
-std::expected<CellLayout, AssetError> read_cell_layout(std::span<const std::uint8_t> bytes, std::size_t cell_offset,
-                                                       std::uint32_t tile_width, std::uint32_t tile_height);
+// `diamond`, when given, is `diamond_byte_count` of the same tile size, worked
+// out once for all cells of a file.
+std::expected<CellLayout, AssetError> read_cell_layout(
+    std::span<const std::uint8_t> bytes, std::size_t cell_offset, std::uint32_t tile_width,
+    std::uint32_t tile_height, const std::expected<std::uint64_t, AssetError>* diamond = nullptr);
 // Decodes a checked cell into its planes.
 std::expected<TmpTile, AssetError> decode_cell(const CellLayout& layout);
 

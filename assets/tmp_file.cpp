@@ -54,11 +54,12 @@ std::expected<TmpFile, AssetError> TmpFile::from_bytes(std::span<const std::uint
     // Every cell is checked before any is decoded: cells may share one stored
     // cell, so the planes of all of them together are budgeted first.
     std::vector<std::optional<tmp_decode::CellLayout>> layouts(cells);
+    const auto diamond = tmp_decode::diamond_byte_count(tile_width, tile_height);
     std::uint64_t total = 0;
     for (std::size_t j = 0; j < cells; ++j) {
         const std::uint32_t offset = *util::read_u32_le(bytes, kHeaderSize + 4 * j);
         if (offset == 0) continue;
-        auto layout = tmp_decode::read_cell_layout(bytes, offset, tile_width, tile_height);
+        auto layout = tmp_decode::read_cell_layout(bytes, offset, tile_width, tile_height, &diamond);
         if (!layout) return std::unexpected(layout.error());
         total += layout->pixels();
         layouts[j] = std::move(*layout);
@@ -89,25 +90,29 @@ std::expected<std::vector<std::uint8_t>, AssetError> TmpFile::tile_to_rgba(std::
     const std::int64_t th = tile_height;
     const std::int64_t tw = tile_width;
     std::vector<std::uint8_t> out(tile.color.size() * 4);
-    for (std::size_t j = 0; j < tile.color.size(); ++j) {
-        const std::uint8_t v = tile.color[j];
-        const Color& c = palette.colors[v];
-        std::uint8_t alpha = 255;
-        if (v == 0) {
-            const std::int64_t row = static_cast<std::int64_t>(j / tile.width) + tile.origin_y;
-            const std::int64_t column = static_cast<std::int64_t>(j % tile.width) + tile.origin_x;
-            bool inside = false;
-            if (row >= 0 && row < th && column >= 0 && column < tw) {
-                const std::int64_t r = 4 * std::min(row + 1, th - row - 1);
-                const std::int64_t start = (tw - r) / 2;
-                inside = r != 0 && column >= start && column < start + r;
+    std::size_t j = 0;
+    for (std::uint32_t y = 0; y < tile.height; ++y) {
+        // The diamond's span on this row, relative to the diamond: index 0 is
+        // opaque inside it and transparent outside.
+        const std::int64_t row = std::int64_t{y} + tile.origin_y;
+        std::int64_t start = 0;
+        std::int64_t stop = 0;
+        if (row >= 0 && row < th) {
+            const std::int64_t r = 4 * std::min(row + 1, th - row - 1);
+            if (r != 0) {
+                start = std::max<std::int64_t>((tw - r) / 2, 0);
+                stop = std::min<std::int64_t>((tw - r) / 2 + r, tw);
             }
-            alpha = inside ? 255 : 0;
         }
-        out[4 * j] = c.r;
-        out[4 * j + 1] = c.g;
-        out[4 * j + 2] = c.b;
-        out[4 * j + 3] = alpha;
+        for (std::uint32_t x = 0; x < tile.width; ++x, ++j) {
+            const std::uint8_t v = tile.color[j];
+            const Color& c = palette.colors[v];
+            const std::int64_t column = std::int64_t{x} + tile.origin_x;
+            out[4 * j] = c.r;
+            out[4 * j + 1] = c.g;
+            out[4 * j + 2] = c.b;
+            out[4 * j + 3] = (v != 0 || (column >= start && column < stop)) ? 255 : 0;
+        }
     }
     return out;
 }

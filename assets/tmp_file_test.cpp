@@ -86,6 +86,7 @@ TEST(TmpFile, ExtraImageWidensTheDecodedImage) {
     extra.height = 25;
     extra.color.assign(20 * 25, 0);
     extra.depth = Bytes(20 * 25, 99);
+    cell.diamond_color[420] = 0;        // diamond row 14, column 0: plane (10, 34)
     extra.color[0] = 7;                 // plane (0, 0)
     extra.color[24 * 20 + 19] = 8;      // plane (19, 24): over the diamond
     cell.extra = extra;
@@ -109,6 +110,17 @@ TEST(TmpFile, ExtraImageWidensTheDecodedImage) {
     const std::size_t kept = 29 * 70 + 38;  // diamond row 9, inside; extra there is 0
     EXPECT_NE(tile.color[kept], 0);
     EXPECT_EQ(tile.depth[kept], 50);
+
+    // Index 0 is opaque inside the diamond, wherever the diamond sits.
+    const auto rgba = tmp->tile_to_rgba(0, Palette{});
+    ASSERT_TRUE(rgba);
+    const auto alpha = [&](std::size_t x, std::size_t y) { return (*rgba)[4 * (y * 70 + x) + 3]; };
+    EXPECT_EQ(tile.color[34 * 70 + 10], 0);
+    EXPECT_EQ(alpha(10, 34), 255);
+    EXPECT_EQ(alpha(9, 34), 0);
+    EXPECT_EQ(alpha(69, 34), 255);  // diamond row 14, column 59
+    EXPECT_EQ(alpha(0, 0), 255);    // extra colour 7
+    EXPECT_EQ(alpha(1, 0), 0);
 
     // Draw heights from the headers alone.
     const auto fields = TmpFile::pristine_header_fields_from_bytes(testsupport::write_tmp(1, 2, 60, 30, {cell, std::nullopt}));
@@ -216,6 +228,8 @@ TEST(TmpFile, CellErrors) {
          "Stored diamond depth range 120..1020 extends past file end 972"},
         {patched(36, 1), "Stored extra color range 20..20 extends past file end 972"},  // 0 x 0 extra at 0 fits
         {testsupport::write_tmp(1, 1, 8, 30, {narrow}), "Diamond row 2 width 12 exceeds tile width 8"},
+        {testsupport::write_tmp(1, 1, 100000, 20000, {TmpCellSpec{}}),
+         "Tile 100000x20000 exceeds the 67108864-byte tile budget"},
         {far_extra, "Decoded tile dimensions 5001x30 exceed 2048 px a side: the extra image's origin is nowhere near its tile"},
         {[&] {
              Bytes b = far_extra;

@@ -3,6 +3,7 @@
 // with its bag (classic and extension), or the bitmap font (the rest of the
 // input placed after a valid header, since a font is at least 131100 bytes).
 // Nothing may crash, read past the data or allocate without bound.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -40,7 +41,8 @@ void bag(std::span<const std::uint8_t> bytes, bool ozzar) {
     both.push_back(*index);
     both.push_back(*index);
     const AudioIndex merged = AudioIndex::merge_ozzar(std::move(both));
-    for (const AudioIndex* i : {&*index, &merged}) {
+    const AudioIndex& parsed = *index;
+    for (const AudioIndex* i : {&parsed, &merged}) {
         for (const auto& entry : i->entries()) {
             if (auto hit = i->get(entry.name + ".aud")) (void)audio_bag::decode_bag_audio(hit->first, hit->second);
             if (auto hit = i->get(entry.name)) (void)audio_bag::decode_bag_audio(hit->first, hit->second);
