@@ -181,7 +181,7 @@ TEST(ImaBlocks, WavBlocksMatchFfmpeg) {
     struct Case {
         std::size_t channels, block_size, frames;
     };
-    for (const Case c : {Case{1, 512, 1017 * 5}, Case{2, 1024, 1017 * 3}, Case{1, 36, 65 * 40}, Case{2, 72, 33 * 30}}) {
+    for (const Case c : {Case{1, 512, 1017 * 5}, Case{2, 1024, 1017 * 3}, Case{1, 36, 65 * 40}, Case{2, 72, 65 * 15}}) {
         SCOPED_TRACE(testing::Message() << c.channels << " channels, blocks of " << c.block_size);
         const Samples source = tone(c.frames, c.channels, 9);
         const Bytes data = testsupport::encode_ima_blocks(source, c.channels, c.block_size);

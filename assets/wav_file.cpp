@@ -47,13 +47,16 @@ std::optional<WavFile> WavFile::parse(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<WavPcmCursor> WavPcmCursor::make(const WavFile& wav) {
-    if (wav.format_tag == WavFile::kFormatPcm) {
-        if (wav.bits_per_sample == 8) return WavPcmCursor(Pcm8{});
-        if (wav.bits_per_sample == 16) return WavPcmCursor(Pcm16{});
-        return std::nullopt;
+    // One optional built in place on every path, so no cursor is moved.
+    std::optional<WavPcmCursor> cursor;
+    if (wav.format_tag == WavFile::kFormatPcm && wav.bits_per_sample == 8) {
+        cursor.emplace(Pcm8{});
+    } else if (wav.format_tag == WavFile::kFormatPcm && wav.bits_per_sample == 16) {
+        cursor.emplace(Pcm16{});
+    } else if (wav.format_tag == WavFile::kFormatImaAdpcm) {
+        cursor.emplace(wav.channels, wav.block_align);
     }
-    if (wav.format_tag == WavFile::kFormatImaAdpcm) return WavPcmCursor(Ima{ImaBlockDecoder(wav.channels, wav.block_align)});
-    return std::nullopt;
+    return cursor;
 }
 
 bool WavPcmCursor::decode_next(std::span<const std::uint8_t> data, std::vector<std::int16_t>& out) {

@@ -45,12 +45,15 @@ public:
         std::size_t position = 0;
     };
     struct Ima {
+        Ima(std::size_t channels, std::size_t block_size) : decoder(channels, block_size) {}
         ImaBlockDecoder decoder;
     };
 
     explicit WavPcmCursor(Pcm16 v) : state_(v) {}
     explicit WavPcmCursor(Pcm8 v) : state_(v) {}
-    explicit WavPcmCursor(Ima v) : state_(std::move(v)) {}
+    // IMA ADPCM blocks of `block_size` bytes.
+    WavPcmCursor(std::size_t channels, std::size_t block_size)
+        : state_(std::in_place_type<Ima>, channels, block_size) {}
 
     // PCM 8 or 16 bits, or IMA ADPCM; nothing for other formats.
     static std::optional<WavPcmCursor> make(const WavFile& wav);

@@ -111,12 +111,14 @@ TEST(WavFile, RefusesWhatItCannotRead) {
         bool cursor;
     };
     for (const FormatCase f : {FormatCase{1, 8, true}, {1, 16, true}, {1, 24, false}, {3, 32, false}, {0x11, 4, true}}) {
-        const auto wav = WavFile::parse(riff({chunk("fmt ", fmt_data(f.tag, 1, 8000, 2, f.bits)), chunk("data", Bytes(8))}));
+        const Bytes file = riff({chunk("fmt ", fmt_data(f.tag, 1, 8000, 2, f.bits)), chunk("data", Bytes(8))});
+        const auto wav = WavFile::parse(file);
         ASSERT_TRUE(wav);
         EXPECT_EQ(WavPcmCursor::make(*wav).has_value(), f.cursor) << f.tag << "/" << f.bits;
     }
     // IMA ADPCM stereo with a block too small for its headers decodes nothing.
-    const auto ima = WavFile::parse(riff({chunk("fmt ", fmt_data(0x11, 2, 8000, 4, 4)), chunk("data", Bytes(64, 1))}));
+    const Bytes ima_file = riff({chunk("fmt ", fmt_data(0x11, 2, 8000, 4, 4)), chunk("data", Bytes(64, 1))});
+    const auto ima = WavFile::parse(ima_file);
     ASSERT_TRUE(ima);
     auto cursor = WavPcmCursor::make(*ima);
     ASSERT_TRUE(cursor);
@@ -137,8 +139,9 @@ TEST(WavPcmCursor, BoundedPiecesOfWholeSamples) {
         {16, 1, {}},
     };
     for (const Case& c : cases) {
-        const auto wav = WavFile::parse(
-            riff({chunk("fmt ", fmt_data(1, 1, 8000, c.bits / 8, c.bits)), chunk("data", Bytes(c.bytes, 3))}));
+        const Bytes file =
+            riff({chunk("fmt ", fmt_data(1, 1, 8000, c.bits / 8, c.bits)), chunk("data", Bytes(c.bytes, 3))});
+        const auto wav = WavFile::parse(file);  // a view into `file`
         ASSERT_TRUE(wav);
         auto cursor = WavPcmCursor::make(*wav);
         ASSERT_TRUE(cursor);
