@@ -241,6 +241,39 @@ TEST(ModImportTest, ChangesDuringAnAdditionAreCaught) {
     EXPECT_TRUE(hidden_leftovers(f.mods).empty());
 }
 
+TEST(ModImportTest, SnapshotLinksFilesAndWatchesEveryFolder) {
+    TempDir dir;
+    dir.write("mod/a.ini", "a");
+    dir.write("mod/sub/deep/b.ini", "b");
+    fs::create_directories(dir / "copy");
+    std::atomic<bool> stop{false};
+    std::vector<WatchedEntry> watched;
+    ASSERT_TRUE(snapshot(dir / "mod", dir / "copy", 0, stop, watched).has_value());
+    EXPECT_EQ(tree(dir / "copy"), tree(dir / "mod"));
+    EXPECT_EQ(fs::hard_link_count(dir / "mod/sub/deep/b.ini"), 2u);
+    ASSERT_EQ(watched.size(), 3u);  // the three folders; every file was linked
+    for (const auto& w : watched) EXPECT_TRUE(check_original(w.path, w.modified).has_value()) << w.path;
+    // A file added deep inside is seen by the watch of its folder.
+    dir.write("mod/sub/deep/new.ini", "n");
+    bool caught = false;
+    for (const auto& w : watched) caught |= !check_original(w.path, w.modified).has_value();
+    EXPECT_TRUE(caught);
+
+    fs::create_directory_symlink("/etc", dir / "mod/link");
+    fs::remove_all(dir / "copy2");
+    fs::create_directories(dir / "copy2");
+    watched.clear();
+    auto refused = snapshot(dir / "mod", dir / "copy2", 0, stop, watched);
+    EXPECT_EQ(error_of(refused), (dir / "mod/link").string() + " is a link or special file");
+
+    std::string deep = "mod2";
+    for (int i = 0; i < 17; ++i) deep += "/d";
+    fs::create_directories(dir / deep);
+    fs::create_directories(dir / "copy3");
+    EXPECT_EQ(error_of(snapshot(dir / "mod2", dir / "copy3", 0, stop, watched)),
+              "installed mod exceeds the supported directory depth");
+}
+
 TEST(ModImportTest, AddsAPartToAPackage) {
     Fixture f;
     write_zip(f.mods / "Pack/Big Mod.zip", {zip_file("rules.ini", "1")});
