@@ -5,6 +5,7 @@
 // their caller holds.
 
 #include "rules/classic_float.h"
+#include "util/native_string.h"
 #include "rules/ini_parser.h"
 #include "rules/ozzar_switch.h"
 
@@ -14,18 +15,10 @@ namespace zarnik::rules {
 
 namespace {
 
+using util::eq_ignore_ascii_case;
+
 constexpr std::size_t kExtBuffer = 2048;
 
-bool eq_ignore_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // Applies `rule` (current, trimmed non-blank value) -> new value over the key.
 template <typename T, typename Rule>

@@ -4,6 +4,7 @@
 // handling of absent, blank and malformed values).
 
 #include "rules/classic_float.h"
+#include "util/native_string.h"
 #include "rules/ini_parser.h"
 #include "rules/ozzar_switch.h"
 #include "assets/mix_hash.h"
@@ -19,20 +20,12 @@ using ini_value::truncate_native_bytes;
 
 namespace {
 
+using util::eq_ignore_ascii_case;
+
 std::string_view cut_trim(std::string_view raw, std::size_t chars) {
     return strtrim_ascii(truncate_native_bytes(raw, chars));
 }
 
-bool eq_ignore_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // The integer rule: "$hex", "...h" hex, else atoi. None when a hex form fails.
 std::optional<std::int32_t> integer_rule(std::string_view v) {

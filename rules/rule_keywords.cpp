@@ -1,4 +1,5 @@
 #include "rules/rule_keywords.h"
+#include "util/native_string.h"
 
 #include "rules/classic_float.h"
 #include "rules/ini_parser.h"
@@ -15,21 +16,13 @@ namespace zarnik::rules::rule_keywords {
 
 namespace {
 
-bool eq_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+using util::eq_ignore_ascii_case;
+
 
 template <std::size_t N>
 std::optional<std::uint8_t> keyword(std::string_view value, const std::string_view (&names)[N]) {
     for (std::size_t i = 0; i < N; ++i) {
-        if (eq_ci(names[i], value)) return static_cast<std::uint8_t>(i);
+        if (eq_ignore_ascii_case(names[i], value)) return static_cast<std::uint8_t>(i);
     }
     return std::nullopt;
 }
@@ -128,8 +121,8 @@ std::uint8_t house_selector(std::uint8_t current, std::string_view value) {
 }
 
 std::uint8_t prism_forwarding(std::uint8_t current, std::string_view value) {
-    if (eq_ci(value, "forward")) return 2;
-    if (eq_ci(value, "attack")) return 3;
+    if (eq_ignore_ascii_case(value, "forward")) return 2;
+    if (eq_ignore_ascii_case(value, "attack")) return 3;
     if (auto yes = ini_value::read_bool_decision(ini_value::first_char(value))) return *yes ? 1 : 0;
     return current;
 }

@@ -347,3 +347,29 @@ TEST(WideText, IgnoreCaseEqualityPrefixAndTrim) {
 
 }  // namespace
 }  // namespace zarnik::util
+
+namespace zarnik::util {
+namespace {
+
+TEST(EqIgnoreAsciiCase, FoldsOnlyAsciiLetters) {
+    struct Case {
+        std::string_view a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"", "", true},           {"Rules.ini", "RULES.INI", true}, {"abc", "abcd", false},
+        {"@[", "`{", false},      {"\xE9", "\xC9", false},          {"z", "Z", true},
+        {"a\xFF", "A\xFF", true}, {"_", "\x7F", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(eq_ignore_ascii_case(c.a, c.b), c.equal) << c.a << " / " << c.b;
+        // Agrees with the C library's comparison on these ASCII-or-Latin-1 bytes.
+        if (c.a.size() == c.b.size() && c.a.find('\0') == std::string_view::npos) {
+            EXPECT_EQ(eq_ignore_ascii_case(c.a, c.b),
+                      ::strncasecmp(std::string(c.a).c_str(), std::string(c.b).c_str(), c.a.size()) == 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zarnik::util
