@@ -81,12 +81,15 @@ std::expected<std::vector<std::uint8_t>, AssetError> decode_rle_frame(std::span<
                 return std::unexpected(parse_error(
                     fmt::format("RLE scanline {} under-runs: produced {} of {} pixels", row, produced, width)));
             }
-            const std::uint8_t b = bytes[position];
-            if (b != 0) {
-                dst[produced++] = b;
-                ++position;
-                continue;
-            }
+            // A run of literal indexes up to the next 0 code, copied at once.
+            const std::size_t limit = std::min(end - position, width - produced);
+            const auto* zero = static_cast<const std::uint8_t*>(std::memchr(bytes + position, 0, limit));
+            const std::size_t literals = zero == nullptr ? limit : static_cast<std::size_t>(zero - (bytes + position));
+            std::memcpy(dst + produced, bytes + position, literals);
+            produced += literals;
+            position += literals;
+            if (zero == nullptr) continue;
+            // A 0 code and its count: transparent pixels, already zero in the row.
             if (position + 1 >= end) {
                 return std::unexpected(parse_error(fmt::format("RLE scanline {} ends inside a zero run", row)));
             }
