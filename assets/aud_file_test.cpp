@@ -11,7 +11,7 @@
 namespace zarnik::assets {
 namespace {
 
-using testsupport::AudChunkSpec;
+using testsupport::AudChunkDef;
 using testsupport::Bytes;
 using Samples = std::vector<std::int16_t>;
 

@@ -12,7 +12,7 @@
 namespace zarnik::assets {
 namespace {
 
-using testsupport::BagEntrySpec;
+using testsupport::BagEntryDef;
 using testsupport::Bytes;
 using Samples = std::vector<std::int16_t>;
 
@@ -29,22 +29,22 @@ struct LogCapture {
     ~LogCapture() { log::set_sink(previous); }
 };
 
-BagEntrySpec entry(std::string name, Bytes sample, std::uint32_t flags = 0) {
-    BagEntrySpec e;
+BagEntryDef entry(std::string name, Bytes sample, std::uint32_t flags = 0) {
+    BagEntryDef e;
     e.name = std::move(name);
     e.sample = std::move(sample);
     e.flags = flags;
     return e;
 }
 
-AudioIndex classic(const std::vector<BagEntrySpec>& entries, std::uint32_t version = 1) {
+AudioIndex classic(const std::vector<BagEntryDef>& entries, std::uint32_t version = 1) {
     auto pair = testsupport::write_audio_bag(entries, 0, version, version == 1 ? 32 : 36);
     auto index = AudioIndex::parse(pair.idx, pair.bag, false);
     EXPECT_TRUE(index);
     return std::move(*index);
 }
 
-AudioIndex ozzar(const std::vector<BagEntrySpec>& entries) {
+AudioIndex ozzar(const std::vector<BagEntryDef>& entries) {
     auto pair = testsupport::write_audio_bag(entries, 2, 0, 36);
     auto index = AudioIndex::from_ozzar_idx_bag(pair.idx, pair.bag);
     EXPECT_TRUE(index);
@@ -147,9 +147,9 @@ TEST(AudioIndex, ExtensionFallbacksOfClassicIndexesOnly) {
 
 TEST(AudioIndex, SamplesPastTheBagAreRefused) {
     LogCapture capture;
-    BagEntrySpec over = entry("over", {1, 2});
+    BagEntryDef over = entry("over", {1, 2});
     over.size = 4;  // one byte past the bag's end (the bag is 3 bytes)
-    BagEntrySpec wrap = entry("wrap", {});
+    BagEntryDef wrap = entry("wrap", {});
     wrap.offset = 0xFFFFFFFF;
     wrap.size = 2;
     const AudioIndex index = classic({over, wrap, entry("fine", {3})});

@@ -12,8 +12,8 @@ namespace zarnik::assets {
 namespace {
 
 using testsupport::Bytes;
-using testsupport::FntGlyphSpec;
-using testsupport::FntSpec;
+using testsupport::FntGlyphDef;
+using testsupport::FntDef;
 
 std::vector<std::pair<log::Level, std::string>> g_records;
 
@@ -39,14 +39,14 @@ bool set_at(const FntGlyph& g, std::uint32_t x, std::uint32_t y) {
 
 TEST(FntFile, ReadsGlyphsAndMeasuresText) {
     LogCapture capture;
-    FntSpec spec;
-    spec.bytes_per_row = 2;
-    spec.bitmap_rows = 3;
-    spec.cell_height = 14;
-    spec.glyphs = {FntGlyphSpec{5, {0b10100000, 0, 0b00001000, 0, 0xFF, 0xFF}},
-                   FntGlyphSpec{7, {0, 0, 0, 0, 0, 0}}, FntGlyphSpec{0, {0xFF}}};
-    spec.map = {{'A', 1}, {'B', 2}, {0x263A, 2}, {'Z', 3}, {'Q', 9}};
-    const Bytes bytes = testsupport::write_fnt(spec);
+    FntDef def;
+    def.bytes_per_row = 2;
+    def.bitmap_rows = 3;
+    def.cell_height = 14;
+    def.glyphs = {FntGlyphDef{5, {0b10100000, 0, 0b00001000, 0, 0xFF, 0xFF}},
+                   FntGlyphDef{7, {0, 0, 0, 0, 0, 0}}, FntGlyphDef{0, {0xFF}}};
+    def.map = {{'A', 1}, {'B', 2}, {0x263A, 2}, {'Z', 3}, {'Q', 9}};
+    const Bytes bytes = testsupport::write_fnt(def);
     const auto font = FntFile::from_bytes(bytes);
     ASSERT_TRUE(font) << font.error().display();
     EXPECT_EQ(font->cell_height, 14u);
@@ -85,11 +85,11 @@ TEST(FntFile, ReadsGlyphsAndMeasuresText) {
 }
 
 TEST(FntFile, PlaceholderGlyphsDoNotCountAsDrawn) {
-    FntSpec spec;
-    spec.glyphs = {FntGlyphSpec{4, {}}, FntGlyphSpec{6, {}}};
-    for (std::uint16_t c = 0x4E00; c < 0x4E00 + 64; ++c) spec.map.emplace_back(c, 1);
-    spec.map.emplace_back(0x41, 2);
-    const auto font = FntFile::from_bytes(testsupport::write_fnt(spec));
+    FntDef def;
+    def.glyphs = {FntGlyphDef{4, {}}, FntGlyphDef{6, {}}};
+    for (std::uint16_t c = 0x4E00; c < 0x4E00 + 64; ++c) def.map.emplace_back(c, 1);
+    def.map.emplace_back(0x41, 2);
+    const auto font = FntFile::from_bytes(testsupport::write_fnt(def));
     ASSERT_TRUE(font);
     EXPECT_EQ(font->shared_glyphs, (std::vector<std::uint32_t>{1}));
     EXPECT_FALSE(font->draws(0x4E00));
@@ -101,9 +101,9 @@ TEST(FntFile, PlaceholderGlyphsDoNotCountAsDrawn) {
     EXPECT_EQ(drawn[0].first, 0x41);
     EXPECT_EQ(font->text_width("\u4E00A"), 11u);  // placeholders are still measured
 
-    spec.map.pop_back();
-    spec.map.pop_back();  // 63 uses: not a placeholder
-    const auto fewer = FntFile::from_bytes(testsupport::write_fnt(spec));
+    def.map.pop_back();
+    def.map.pop_back();  // 63 uses: not a placeholder
+    const auto fewer = FntFile::from_bytes(testsupport::write_fnt(def));
     ASSERT_TRUE(fewer);
     EXPECT_TRUE(fewer->shared_glyphs.empty());
     EXPECT_TRUE(fewer->draws(0x4E00));
@@ -112,15 +112,15 @@ TEST(FntFile, PlaceholderGlyphsDoNotCountAsDrawn) {
 TEST(FntFile, HeaderChecks) {
     LogCapture capture;
     const auto with = [](auto edit) {
-        FntSpec spec;
-        spec.glyphs = {FntGlyphSpec{3, {0xFF}}};
-        spec.map = {{'a', 1}};
-        edit(spec);
-        return testsupport::write_fnt(spec);
+        FntDef def;
+        def.glyphs = {FntGlyphDef{3, {0xFF}}};
+        def.map = {{'a', 1}};
+        edit(def);
+        return testsupport::write_fnt(def);
     };
-    Bytes wrong_magic = with([](FntSpec&) {});
+    Bytes wrong_magic = with([](FntDef&) {});
     std::copy_n("Tnof", 4, wrong_magic.begin());
-    Bytes few_records = with([](FntSpec& s) { s.glyph_count = 2; });
+    Bytes few_records = with([](FntDef& s) { s.glyph_count = 2; });
     struct Case {
         Bytes bytes;
         std::string detail;
@@ -128,12 +128,12 @@ TEST(FntFile, HeaderChecks) {
     const Case cases[] = {
         {Bytes(131099, 0), "file too small: 131099 < 131100"},
         {wrong_magic, "bad magic: 0x666F6E54, expected 0x546E6F66"},
-        {with([](FntSpec& s) { s.glyph_stride = 0; }), "zero-valued header field"},
-        {with([](FntSpec& s) { s.bitmap_rows = 0; }), "zero-valued header field"},
-        {with([](FntSpec& s) { s.bytes_per_row = 0; }), "zero-valued header field"},
-        {with([](FntSpec& s) { s.bytes_per_row = 33; }), "glyph bitmap of 8 rows of 33 bytes is past 255 rows of 32"},
-        {with([](FntSpec& s) { s.bitmap_rows = 256; }), "glyph bitmap of 256 rows of 1 bytes is past 255 rows of 32"},
-        {with([](FntSpec& s) {
+        {with([](FntDef& s) { s.glyph_stride = 0; }), "zero-valued header field"},
+        {with([](FntDef& s) { s.bitmap_rows = 0; }), "zero-valued header field"},
+        {with([](FntDef& s) { s.bytes_per_row = 0; }), "zero-valued header field"},
+        {with([](FntDef& s) { s.bytes_per_row = 33; }), "glyph bitmap of 8 rows of 33 bytes is past 255 rows of 32"},
+        {with([](FntDef& s) { s.bitmap_rows = 256; }), "glyph bitmap of 256 rows of 1 bytes is past 255 rows of 32"},
+        {with([](FntDef& s) {
              s.bytes_per_row = 2;
              s.bitmap_rows = 10;
              s.glyph_stride = 20;
@@ -150,7 +150,7 @@ TEST(FntFile, HeaderChecks) {
     // The stride one larger than the layout reads with a warning.
     for (const std::uint32_t stride : {21u, 22u}) {
         g_records.clear();
-        const auto font = FntFile::from_bytes(with([&](FntSpec& s) {
+        const auto font = FntFile::from_bytes(with([&](FntDef& s) {
             s.bytes_per_row = 2;
             s.bitmap_rows = 10;
             s.glyph_stride = stride;
@@ -164,12 +164,12 @@ TEST(FntFile, HeaderChecks) {
     }
 
     // An empty font and a record past the end of the file.
-    FntSpec none;
+    FntDef none;
     const auto empty = FntFile::from_bytes(testsupport::write_fnt(none));
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->glyphs.empty());
     EXPECT_EQ(empty->text_width("abc"), 0u);
-    const auto beyond = FntFile::from_bytes(with([](FntSpec& s) { s.map.emplace_back('b', 500); }));
+    const auto beyond = FntFile::from_bytes(with([](FntDef& s) { s.map.emplace_back('b', 500); }));
     ASSERT_TRUE(beyond);
     EXPECT_NE(beyond->glyph('a'), nullptr);
     EXPECT_EQ(beyond->glyph('b'), nullptr);
@@ -200,12 +200,12 @@ TEST(FntFile, BitmapsReadPastTheirRowAndStayInTheRecord) {
 TEST(FntFile, DecodedSizeIsBudgeted) {
     // Every code unit on one 255 x 255 glyph: a 131 KB file that would decode
     // to 17 GB is refused once the running total passes the budget.
-    FntSpec spec;
-    spec.bytes_per_row = 32;
-    spec.bitmap_rows = 255;
-    spec.glyphs = {FntGlyphSpec{255, Bytes(32 * 255, 0xAA)}};
-    for (std::uint32_t c = 0; c < 65536; ++c) spec.map.emplace_back(static_cast<std::uint16_t>(c), 1);
-    const auto font = FntFile::from_bytes(testsupport::write_fnt(spec));
+    FntDef def;
+    def.bytes_per_row = 32;
+    def.bitmap_rows = 255;
+    def.glyphs = {FntGlyphDef{255, Bytes(32 * 255, 0xAA)}};
+    for (std::uint32_t c = 0; c < 65536; ++c) def.map.emplace_back(static_cast<std::uint16_t>(c), 1);
+    const auto font = FntFile::from_bytes(testsupport::write_fnt(def));
     ASSERT_FALSE(font);
     EXPECT_EQ(font.error().display(), "Parse error in FNT file: glyphs decode to more than 268435456 bytes");
 }

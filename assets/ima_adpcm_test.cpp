@@ -187,14 +187,14 @@ TEST(ImaBlocks, WavBlocksMatchFfmpeg) {
         const Bytes data = testsupport::encode_ima_blocks(source, c.channels, c.block_size);
         const std::size_t per_block = 1 + (c.block_size - 4 * c.channels) * 2 / c.channels;
         ASSERT_EQ(data.size() % c.block_size, 0u);
-        testsupport::WavSpec spec;
-        spec.format_tag = WavFile::kFormatImaAdpcm;
-        spec.channels = static_cast<std::uint16_t>(c.channels);
-        spec.block_align = static_cast<std::uint16_t>(c.block_size);
-        spec.bits_per_sample = 4;
-        spec.samples_per_block = static_cast<std::uint16_t>(per_block);
-        spec.data = data;
-        const Bytes wav = testsupport::write_wav(spec);
+        testsupport::WavDef def;
+        def.format_tag = WavFile::kFormatImaAdpcm;
+        def.channels = static_cast<std::uint16_t>(c.channels);
+        def.block_align = static_cast<std::uint16_t>(c.block_size);
+        def.bits_per_sample = 4;
+        def.samples_per_block = static_cast<std::uint16_t>(per_block);
+        def.data = data;
+        const Bytes wav = testsupport::write_wav(def);
         const auto expected = testsupport::ffmpeg_decode_wav(wav);
         if (!expected) GTEST_SKIP() << "ffmpeg is not installed";
 

@@ -8,10 +8,10 @@ namespace zarnik::assets {
 namespace {
 
 using testsupport::Bytes;
-using testsupport::ShpFrameSpec;
+using testsupport::ShpFrameDef;
 
-ShpFrameSpec frame(std::uint16_t w, std::uint16_t h, std::uint8_t flags, Bytes pixels) {
-    ShpFrameSpec f;
+ShpFrameDef frame(std::uint16_t w, std::uint16_t h, std::uint8_t flags, Bytes pixels) {
+    ShpFrameDef f;
     f.width = w;
     f.height = h;
     f.flags = flags;
@@ -20,7 +20,7 @@ ShpFrameSpec frame(std::uint16_t w, std::uint16_t h, std::uint8_t flags, Bytes p
 }
 
 TEST(ShpFile, ReadsRawAndRunLengthFrames) {
-    ShpFrameSpec raw = frame(3, 2, 0, {1, 2, 3, 4, 5, 6});
+    ShpFrameDef raw = frame(3, 2, 0, {1, 2, 3, 4, 5, 6});
     raw.x = 10;
     raw.y = 20;
     raw.radar = {9, 8, 7};
@@ -64,13 +64,13 @@ TEST(ShpFile, ReadsRawAndRunLengthFrames) {
 }
 
 TEST(ShpFile, HeaderAndFrameErrors) {
-    ShpFrameSpec short_raw = frame(4, 4, 0, {});
+    ShpFrameDef short_raw = frame(4, 4, 0, {});
     short_raw.raw_data = Bytes(15, 1);
-    ShpFrameSpec exact_raw = frame(4, 4, 0, {});
+    ShpFrameDef exact_raw = frame(4, 4, 0, {});
     exact_raw.raw_data = Bytes(16, 1);
-    ShpFrameSpec zero_offset = frame(2, 2, 0, {1, 1, 1, 1});
+    ShpFrameDef zero_offset = frame(2, 2, 0, {1, 1, 1, 1});
     zero_offset.data_offset = 0;
-    ShpFrameSpec past_end = frame(2, 2, 0, {1, 1, 1, 1});
+    ShpFrameDef past_end = frame(2, 2, 0, {1, 1, 1, 1});
     past_end.data_offset = 36;  // the file is 8 + 24 + 4 bytes
     Bytes bad_zero = testsupport::write_shp(1, 1, {});
     bad_zero[0] = 1;
@@ -96,7 +96,7 @@ TEST(ShpFile, HeaderAndFrameErrors) {
         {testsupport::write_shp(1, 1, {past_end}),
          "Parse error in SHP file: Frame 0 data offset 36 is past end of file (36)"},
         {[] {
-             ShpFrameSpec no_data = frame(2, 1, 2, {});
+             ShpFrameDef no_data = frame(2, 1, 2, {});
              no_data.raw_data = Bytes{};  // runs on into the next frame's single byte
              return testsupport::write_shp(1, 1, {no_data, frame(1, 1, 0, {1})});
          }(),
@@ -122,12 +122,12 @@ TEST(ShpFile, PixelBudgets) {
 
     // Many frames sharing one frame's data cannot multiply a small file into a
     // huge decode: the whole read stays within the file budget.
-    std::vector<ShpFrameSpec> frames;
+    std::vector<ShpFrameDef> frames;
     const std::uint16_t side = 4096;
     Bytes pixels(std::size_t{side} * side, 0);
     frames.push_back(frame(side, side, 2, pixels));
     for (int i = 0; i < 200; ++i) {
-        ShpFrameSpec shared = frame(side, side, 2, {});
+        ShpFrameDef shared = frame(side, side, 2, {});
         shared.share_data_of = 0;
         frames.push_back(shared);
     }
@@ -154,11 +154,11 @@ TEST(ShpFile, RgbaKeepsPaletteColourOfTransparentIndex) {
 }
 
 TEST(ShpFile, HeaderOnlyQueries) {
-    ShpFrameSpec a = frame(4, 4, 0, Bytes(16, 1));
+    ShpFrameDef a = frame(4, 4, 0, Bytes(16, 1));
     a.x = 65535;
     a.y = 3;
     a.radar = {1, 2, 3};
-    ShpFrameSpec b = frame(8, 2, 0, Bytes(16, 1));
+    ShpFrameDef b = frame(8, 2, 0, Bytes(16, 1));
     b.radar = {4, 5, 6};
     const auto bytes = testsupport::write_shp(30, 40, {a, b, frame(2, 2, 0, Bytes(4, 1))});
     EXPECT_EQ(*ShpFile::canvas_size_from_bytes(bytes), (std::pair<std::uint16_t, std::uint16_t>{30, 40}));
@@ -182,9 +182,9 @@ TEST(ShpFile, HeaderOnlyQueries) {
         {{{1, 1}, {65535, 2}}, 0},              // negative areas never win
     };
     for (const Case& c : cases) {
-        std::vector<ShpFrameSpec> frames;
+        std::vector<ShpFrameDef> frames;
         for (auto [w, h] : c.sizes) {
-            ShpFrameSpec f = frame(w, h, 0, {});
+            ShpFrameDef f = frame(w, h, 0, {});
             f.raw_data = Bytes{1};
             frames.push_back(f);
         }

@@ -8,8 +8,8 @@ namespace zarnik::assets {
 namespace {
 
 using testsupport::Bytes;
-using testsupport::TmpCellSpec;
-using testsupport::TmpExtraSpec;
+using testsupport::TmpCellDef;
+using testsupport::TmpExtraDef;
 
 // Diamond bytes numbered 1, 2, 3... (wrapping past 255 to 1).
 Bytes numbered_diamond(std::uint32_t w, std::uint32_t h, std::uint8_t first = 1) {
@@ -22,14 +22,14 @@ Bytes numbered_diamond(std::uint32_t w, std::uint32_t h, std::uint8_t first = 1)
     return d;
 }
 
-TmpCellSpec plain_cell(std::uint32_t w = 60, std::uint32_t h = 30) {
-    TmpCellSpec cell;
+TmpCellDef plain_cell(std::uint32_t w = 60, std::uint32_t h = 30) {
+    TmpCellDef cell;
     cell.diamond_color = numbered_diamond(w, h);
     return cell;
 }
 
 TEST(TmpFile, DecodesTheDiamondIntoItsPlanes) {
-    TmpCellSpec cell = plain_cell();
+    TmpCellDef cell = plain_cell();
     cell.diamond_depth = Bytes(900, 77);
     cell.flag_bit2 = true;
     cell.height_level = 4;
@@ -75,11 +75,11 @@ TEST(TmpFile, DecodesTheDiamondIntoItsPlanes) {
 }
 
 TEST(TmpFile, ExtraImageWidensTheDecodedImage) {
-    TmpCellSpec cell = plain_cell();
+    TmpCellDef cell = plain_cell();
     cell.x = 100;
     cell.y = 200;
     cell.diamond_depth = Bytes(900, 50);
-    TmpExtraSpec extra;
+    TmpExtraDef extra;
     extra.x = 90;  // dx = -10
     extra.y = 180;  // dy = -20
     extra.width = 20;
@@ -129,7 +129,7 @@ TEST(TmpFile, ExtraImageWidensTheDecodedImage) {
 }
 
 TEST(TmpFile, RgbaOpaqueInsideTheDiamondOnly) {
-    TmpCellSpec cell = plain_cell();
+    TmpCellDef cell = plain_cell();
     cell.diamond_color.assign(900, 0);
     cell.diamond_color[0] = 3;
     std::vector<testsupport::Rgb> entries(256);
@@ -206,9 +206,9 @@ TEST(TmpFile, CellErrors) {
         testsupport::set_u32(b, 20 + at, v);
         return b;
     };
-    TmpCellSpec narrow = plain_cell(8, 30);
-    TmpCellSpec big_extra = plain_cell();
-    big_extra.extra = TmpExtraSpec{0, 0, 1, 1, {1}, {}};
+    TmpCellDef narrow = plain_cell(8, 30);
+    TmpCellDef big_extra = plain_cell();
+    big_extra.extra = TmpExtraDef{0, 0, 1, 1, {1}, {}};
     Bytes far_extra = testsupport::write_tmp(1, 1, 60, 30, {big_extra});
     testsupport::set_u32(far_extra, 20 + 20, 5000);  // extra x
 
@@ -228,7 +228,7 @@ TEST(TmpFile, CellErrors) {
          "Stored diamond depth range 120..1020 extends past file end 972"},
         {patched(36, 1), "Stored extra color range 20..20 extends past file end 972"},  // 0 x 0 extra at 0 fits
         {testsupport::write_tmp(1, 1, 8, 30, {narrow}), "Diamond row 2 width 12 exceeds tile width 8"},
-        {testsupport::write_tmp(1, 1, 100000, 20000, {TmpCellSpec{}}),
+        {testsupport::write_tmp(1, 1, 100000, 20000, {TmpCellDef{}}),
          "Tile 100000x20000 exceeds the 67108864-byte tile budget"},
         {far_extra, "Decoded tile dimensions 5001x30 exceed 2048 px a side: the extra image's origin is nowhere near its tile"},
         {[&] {
@@ -264,11 +264,11 @@ TEST(TmpFile, CellErrors) {
 TEST(TmpFile, SharedCellsStayWithinTheTemplateBudget) {
     // One 2048 x 2048 cell shared by every one of 255 x 255 cells: a file of a
     // few hundred kilobytes would decode to terabytes without a total.
-    TmpCellSpec cell = plain_cell(4, 2);
-    cell.extra = TmpExtraSpec{0, 0, 2048, 2048, Bytes(2048 * 2048, 0), {}};
-    std::vector<std::optional<TmpCellSpec>> cells(255 * 255);
+    TmpCellDef cell = plain_cell(4, 2);
+    cell.extra = TmpExtraDef{0, 0, 2048, 2048, Bytes(2048 * 2048, 0), {}};
+    std::vector<std::optional<TmpCellDef>> cells(255 * 255);
     cells[0] = cell;
-    TmpCellSpec shared;
+    TmpCellDef shared;
     shared.share_of = 0;
     for (std::size_t j = 1; j < cells.size(); ++j) cells[j] = shared;
     const Bytes bytes = testsupport::write_tmp(255, 255, 4, 2, cells);
@@ -282,10 +282,10 @@ TEST(TmpFile, SharedCellsStayWithinTheTemplateBudget) {
 }
 
 TEST(TmpFile, DrawHeightsFromHeaders) {
-    TmpCellSpec raised = plain_cell();
+    TmpCellDef raised = plain_cell();
     raised.y = 40;
     raised.flag_bit2 = true;
-    raised.extra = TmpExtraSpec{0, 20, 1, 1, {1}, {}};
+    raised.extra = TmpExtraDef{0, 20, 1, 1, {1}, {}};
     const auto fields = TmpFile::pristine_header_fields_from_bytes(
         testsupport::write_tmp(3, 1, 60, 30, {std::nullopt, raised, plain_cell()}));
     ASSERT_TRUE(fields);

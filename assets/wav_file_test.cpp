@@ -165,12 +165,12 @@ TEST(WavPcmCursor, PcmMatchesFfmpeg) {
     Bytes data(6000);
     for (auto& b : data) b = static_cast<std::uint8_t>(rng());
     for (const std::uint16_t bits : {8, 16}) {
-        testsupport::WavSpec spec;
-        spec.channels = 2;
-        spec.bits_per_sample = bits;
-        spec.block_align = static_cast<std::uint16_t>(2 * bits / 8);
-        spec.data = data;
-        const Bytes wav = testsupport::write_wav(spec);
+        testsupport::WavDef def;
+        def.channels = 2;
+        def.bits_per_sample = bits;
+        def.block_align = static_cast<std::uint16_t>(2 * bits / 8);
+        def.data = data;
+        const Bytes wav = testsupport::write_wav(def);
         const auto expected = testsupport::ffmpeg_decode_wav(wav);
         if (!expected) GTEST_SKIP() << "ffmpeg is not installed";
         EXPECT_EQ(decode_all(wav), *expected) << bits;

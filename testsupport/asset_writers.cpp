@@ -72,7 +72,7 @@ Bytes encode_shp_rle(std::span<const std::uint8_t> pixels, std::size_t width, st
     return out;
 }
 
-Bytes write_shp(std::uint16_t canvas_width, std::uint16_t canvas_height, const std::vector<ShpFrameSpec>& frames) {
+Bytes write_shp(std::uint16_t canvas_width, std::uint16_t canvas_height, const std::vector<ShpFrameDef>& frames) {
     Bytes out;
     put_u16(out, 0);
     put_u16(out, canvas_width);
@@ -82,7 +82,7 @@ Bytes write_shp(std::uint16_t canvas_width, std::uint16_t canvas_height, const s
     out.resize(table + 24 * frames.size(), 0);
     std::vector<std::uint32_t> offsets(frames.size(), 0);
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        const ShpFrameSpec& f = frames[i];
+        const ShpFrameDef& f = frames[i];
         if (f.share_data_of) {
             offsets[i] = offsets.at(*f.share_data_of);
             continue;
@@ -100,7 +100,7 @@ Bytes write_shp(std::uint16_t canvas_width, std::uint16_t canvas_height, const s
         put_bytes(out, data);
     }
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        const ShpFrameSpec& f = frames[i];
+        const ShpFrameDef& f = frames[i];
         Bytes h;
         put_u16(h, f.x);
         put_u16(h, f.y);
@@ -126,7 +126,7 @@ std::size_t diamond_byte_count(std::uint32_t tile_width, std::uint32_t tile_heig
 }
 
 Bytes write_tmp(std::uint32_t template_width, std::uint32_t template_height, std::uint32_t tile_width,
-                std::uint32_t tile_height, const std::vector<std::optional<TmpCellSpec>>& cells) {
+                std::uint32_t tile_height, const std::vector<std::optional<TmpCellDef>>& cells) {
     Bytes out;
     put_u32(out, template_width);
     put_u32(out, template_height);
@@ -137,7 +137,7 @@ Bytes write_tmp(std::uint32_t template_width, std::uint32_t template_height, std
     std::vector<std::uint32_t> offsets(cells.size(), 0);
     for (std::size_t j = 0; j < cells.size(); ++j) {
         if (!cells[j]) continue;
-        const TmpCellSpec& cell = *cells[j];
+        const TmpCellDef& cell = *cells[j];
         if (cell.share_of) {
             offsets[j] = offsets.at(*cell.share_of);
             continue;
@@ -181,23 +181,23 @@ Bytes write_tmp(std::uint32_t template_width, std::uint32_t template_height, std
 
 // --- FNT --------------------------------------------------------------------
 
-Bytes write_fnt(const FntSpec& spec) {
-    const std::uint32_t stride = spec.glyph_stride.value_or(1 + spec.bitmap_rows * spec.bytes_per_row);
+Bytes write_fnt(const FntDef& def) {
+    const std::uint32_t stride = def.glyph_stride.value_or(1 + def.bitmap_rows * def.bytes_per_row);
     Bytes out;
     put_bytes(out, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("fonT"), 4));
     put_u32(out, 0);
-    put_u32(out, spec.bytes_per_row);
-    put_u32(out, spec.bitmap_rows);
-    put_u32(out, spec.cell_height);
-    put_u32(out, spec.glyph_count.value_or(static_cast<std::uint32_t>(spec.glyphs.size())));
+    put_u32(out, def.bytes_per_row);
+    put_u32(out, def.bitmap_rows);
+    put_u32(out, def.cell_height);
+    put_u32(out, def.glyph_count.value_or(static_cast<std::uint32_t>(def.glyphs.size())));
     put_u32(out, stride);
     const std::size_t table = out.size();
     out.resize(table + 131072, 0);
-    for (const auto& [unit, record] : spec.map) {
+    for (const auto& [unit, record] : def.map) {
         out[table + 2 * std::size_t{unit}] = static_cast<std::uint8_t>(record);
         out[table + 2 * std::size_t{unit} + 1] = static_cast<std::uint8_t>(record >> 8);
     }
-    for (const FntGlyphSpec& g : spec.glyphs) {
+    for (const FntGlyphDef& g : def.glyphs) {
         if (stride == 0) break;  // a broken header: no records
         Bytes record(stride, 0);
         record[0] = g.width;
@@ -283,9 +283,9 @@ Bytes encode_ima_blocks(std::span<const std::int16_t> samples, std::size_t chann
 // --- AUD --------------------------------------------------------------------
 
 Bytes write_aud(std::uint16_t sample_rate, std::uint32_t uncompressed_size, std::uint8_t flags,
-                std::uint8_t compression, const std::vector<AudChunkSpec>& chunks) {
+                std::uint8_t compression, const std::vector<AudChunkDef>& chunks) {
     Bytes body;
-    for (const AudChunkSpec& chunk : chunks) {
+    for (const AudChunkDef& chunk : chunks) {
         put_u16(body, static_cast<std::uint16_t>(chunk.data.size()));
         put_u16(body, chunk.declared_output);
         put_u32(body, chunk.magic);
@@ -303,10 +303,10 @@ Bytes write_aud(std::uint16_t sample_rate, std::uint32_t uncompressed_size, std:
 
 Bytes write_ima_aud(std::uint16_t sample_rate, std::span<const std::int16_t> samples, std::size_t chunk_samples) {
     ImaEncoderState state;
-    std::vector<AudChunkSpec> chunks;
+    std::vector<AudChunkDef> chunks;
     for (std::size_t i = 0; i < samples.size(); i += chunk_samples) {
         const auto piece = samples.subspan(i, std::min(chunk_samples, samples.size() - i));
-        AudChunkSpec chunk;
+        AudChunkDef chunk;
         chunk.data = encode_ima_nibbles(piece, state);
         chunk.declared_output = static_cast<std::uint16_t>(4 * chunk.data.size());
         chunks.push_back(std::move(chunk));
@@ -316,17 +316,17 @@ Bytes write_ima_aud(std::uint16_t sample_rate, std::span<const std::int16_t> sam
 
 // --- WAV --------------------------------------------------------------------
 
-Bytes write_wav(const WavSpec& spec) {
+Bytes write_wav(const WavDef& def) {
     Bytes fmt;
-    put_u16(fmt, spec.format_tag);
-    put_u16(fmt, spec.channels);
-    put_u32(fmt, spec.sample_rate);
-    put_u32(fmt, spec.sample_rate * spec.block_align);
-    put_u16(fmt, spec.block_align);
-    put_u16(fmt, spec.bits_per_sample);
-    if (spec.samples_per_block) {
+    put_u16(fmt, def.format_tag);
+    put_u16(fmt, def.channels);
+    put_u32(fmt, def.sample_rate);
+    put_u32(fmt, def.sample_rate * def.block_align);
+    put_u16(fmt, def.block_align);
+    put_u16(fmt, def.bits_per_sample);
+    if (def.samples_per_block) {
         put_u16(fmt, 2);
-        put_u16(fmt, *spec.samples_per_block);
+        put_u16(fmt, *def.samples_per_block);
     }
     Bytes out;
     const auto tag = [&](const char* t) { put_bytes(out, std::span(reinterpret_cast<const std::uint8_t*>(t), 4)); };
@@ -337,23 +337,23 @@ Bytes write_wav(const WavSpec& spec) {
     put_u32(out, static_cast<std::uint32_t>(fmt.size()));
     put_bytes(out, fmt);
     tag("data");
-    put_u32(out, spec.declared_data_size.value_or(static_cast<std::uint32_t>(spec.data.size())));
-    put_bytes(out, spec.data);
-    if (spec.data.size() & 1) out.push_back(0);
+    put_u32(out, def.declared_data_size.value_or(static_cast<std::uint32_t>(def.data.size())));
+    put_bytes(out, def.data);
+    if (def.data.size() & 1) out.push_back(0);
     set_u32(out, 4, static_cast<std::uint32_t>(out.size() - 8));
     return out;
 }
 
 // --- audio index and bag ----------------------------------------------------
 
-AudioBagPair write_audio_bag(const std::vector<BagEntrySpec>& entries, std::uint32_t word0, std::uint32_t version,
+AudioBagPair write_audio_bag(const std::vector<BagEntryDef>& entries, std::uint32_t word0, std::uint32_t version,
                              std::size_t entry_size) {
     if (entry_size != 32 && entry_size != 36) throw std::invalid_argument("entry size is 32 or 36");
     AudioBagPair pair;
     put_u32(pair.idx, word0);
     put_u32(pair.idx, version);
     put_u32(pair.idx, static_cast<std::uint32_t>(entries.size()));
-    for (const BagEntrySpec& e : entries) {
+    for (const BagEntryDef& e : entries) {
         const auto offset = static_cast<std::uint32_t>(pair.bag.size());
         put_bytes(pair.bag, e.sample);
         Bytes name(16, 0);

@@ -34,7 +34,7 @@ Bytes write_vpl(std::uint32_t remap_start, std::uint32_t remap_end, const Bytes&
                 std::optional<std::uint32_t> section_count = std::nullopt);
 
 // --- SHP ---
-struct ShpFrameSpec {
+struct ShpFrameDef {
     std::uint16_t x = 0;
     std::uint16_t y = 0;
     std::uint16_t width = 0;
@@ -53,10 +53,10 @@ struct ShpFrameSpec {
 };
 // One scanline per row: a u16 length then the codes, runs of 0 as (0, n).
 Bytes encode_shp_rle(std::span<const std::uint8_t> pixels, std::size_t width, std::size_t height);
-Bytes write_shp(std::uint16_t canvas_width, std::uint16_t canvas_height, const std::vector<ShpFrameSpec>& frames);
+Bytes write_shp(std::uint16_t canvas_width, std::uint16_t canvas_height, const std::vector<ShpFrameDef>& frames);
 
 // --- TMP ---
-struct TmpExtraSpec {
+struct TmpExtraDef {
     std::int32_t x = 0;  // absolute, like the cell's x
     std::int32_t y = 0;
     std::uint32_t width = 0;
@@ -64,13 +64,13 @@ struct TmpExtraSpec {
     Bytes color;
     std::optional<Bytes> depth;  // written when the cell has depth
 };
-struct TmpCellSpec {
+struct TmpCellDef {
     std::int32_t x = 0;
     std::int32_t y = 0;
     // The packed diamond rows (diamond_byte_count bytes).
     Bytes diamond_color;
     std::optional<Bytes> diamond_depth;
-    std::optional<TmpExtraSpec> extra;
+    std::optional<TmpExtraDef> extra;
     bool flag_bit2 = false;
     std::uint8_t height_level = 0;
     std::uint8_t land_type = 0;
@@ -83,25 +83,25 @@ struct TmpCellSpec {
 std::size_t diamond_byte_count(std::uint32_t tile_width, std::uint32_t tile_height);
 // Cells in cell index order; nullopt is an empty cell (offset 0).
 Bytes write_tmp(std::uint32_t template_width, std::uint32_t template_height, std::uint32_t tile_width,
-                std::uint32_t tile_height, const std::vector<std::optional<TmpCellSpec>>& cells);
+                std::uint32_t tile_height, const std::vector<std::optional<TmpCellDef>>& cells);
 
 // --- FNT ---
-struct FntGlyphSpec {
+struct FntGlyphDef {
     std::uint8_t width = 0;
     // bitmap_rows * bytes_per_row bytes, one bit per pixel, MSB leftmost.
     Bytes bitmap;
 };
-struct FntSpec {
+struct FntDef {
     std::uint32_t bytes_per_row = 1;
     std::uint32_t bitmap_rows = 8;
     std::uint32_t cell_height = 8;
     std::optional<std::uint32_t> glyph_stride;  // default 1 + rows * bytes
     std::optional<std::uint32_t> glyph_count;   // default glyphs.size()
-    std::vector<FntGlyphSpec> glyphs;           // record 1 first
+    std::vector<FntGlyphDef> glyphs;           // record 1 first
     // code unit -> 1-based record number
     std::vector<std::pair<std::uint16_t, std::uint16_t>> map;
 };
-Bytes write_fnt(const FntSpec& spec);
+Bytes write_fnt(const FntDef& def);
 
 // --- IMA ADPCM ---
 struct ImaEncoderState {
@@ -117,18 +117,18 @@ Bytes encode_ima_nibbles(std::span<const std::int16_t> samples, ImaEncoderState&
 Bytes encode_ima_blocks(std::span<const std::int16_t> samples, std::size_t channels, std::size_t block_size);
 
 // --- AUD ---
-struct AudChunkSpec {
+struct AudChunkDef {
     Bytes data;
     std::uint16_t declared_output = 0;
     std::uint32_t magic = 0x0000DEAF;
 };
 Bytes write_aud(std::uint16_t sample_rate, std::uint32_t uncompressed_size, std::uint8_t flags,
-                std::uint8_t compression, const std::vector<AudChunkSpec>& chunks);
+                std::uint8_t compression, const std::vector<AudChunkDef>& chunks);
 // An IMA ADPCM AUD of the samples, in chunks of up to `chunk_samples`.
 Bytes write_ima_aud(std::uint16_t sample_rate, std::span<const std::int16_t> samples, std::size_t chunk_samples = 1024);
 
 // --- WAV ---
-struct WavSpec {
+struct WavDef {
     std::uint16_t format_tag = 1;
     std::uint16_t channels = 1;
     std::uint32_t sample_rate = 22050;
@@ -139,10 +139,10 @@ struct WavSpec {
     Bytes data;
     std::optional<std::uint32_t> declared_data_size;
 };
-Bytes write_wav(const WavSpec& spec);
+Bytes write_wav(const WavDef& def);
 
 // --- audio index and bag ---
-struct BagEntrySpec {
+struct BagEntryDef {
     std::string name;  // up to 16 bytes
     Bytes sample;
     std::uint32_t sample_rate = 22050;
@@ -157,7 +157,7 @@ struct AudioBagPair {
     Bytes bag;
 };
 // `entry_size` 32 or 36; the first two words are written as given.
-AudioBagPair write_audio_bag(const std::vector<BagEntrySpec>& entries, std::uint32_t word0, std::uint32_t version,
+AudioBagPair write_audio_bag(const std::vector<BagEntryDef>& entries, std::uint32_t word0, std::uint32_t version,
                              std::size_t entry_size);
 
 }  // namespace zarnik::testsupport
