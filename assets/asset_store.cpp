@@ -111,7 +111,22 @@ std::pair<const NamedArchive*, std::uint32_t> AssetStoreBase::lookup_asset_entry
 
 std::optional<std::span<const std::uint8_t>> AssetStoreBase::get_ref_installed(std::string_view name) const {
     if (const LooseAsset* loose = loose_asset(name)) {
-        if (auto bytes = loose->bytes()) {
+        if (from_mod_folder(*loose)) {
+            // Mod files are outside input: never pick one of several spellings,
+            // and check the size before reading.
+            if (loose->ambiguous()) {
+                log::record(log::Level::Warn, kAssetManagerTarget, "{}",
+                            AssetError::ambiguous_loose_name(std::string(name)).display());
+                return std::nullopt;
+            }
+            auto bounded = loose->bytes_bounded(kModLooseReadLimit);
+            if (!bounded) {
+                log::record(log::Level::Warn, kAssetManagerTarget, "Cannot read {}: {}", loose->path().string(),
+                            bounded.error().display());
+                return std::nullopt;
+            }
+            if (*bounded) return **bounded;
+        } else if (auto bytes = loose->bytes()) {
             log::record(log::Level::Trace, kAssetManagerTarget, "Found loose '{}' at {}", name, loose->path().string());
             return bytes;
         }
@@ -396,5 +411,127 @@ std::expected<util::IniRoots, AssetError> select_ini_roots(
 }
 
 }  // namespace detail
+
+}  // namespace zarnik::assets
+
+namespace zarnik::assets {
+
+// ---- mod sources ---------------------------------------------------------------------
+
+namespace {
+
+// The palettes whose cached loads a failed saved-game preparation puts back.
+constexpr std::string_view kSavedLoadPalettes[] = {"VKII.PAL", "OBSERVER.PAL", "SIDEBAR.PAL", "SIDEBAR.PAL",
+                                                   "UIBKGD.PAL"};
+
+bool path_below(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (f->empty() && std::next(f) == folder.end()) break;  // a trailing separator
+        if (p == path.end() || *p != *f) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AssetStoreBase::from_mod_folder(const LooseAsset& loose) const {
+    return mod_folder_ && loose.path().has_parent_path() && loose.path().parent_path() == *mod_folder_;
+}
+
+const LooseAsset* AssetStoreBase::mod_loose_asset(std::string_view name) const {
+    if (!mod_folder_) return nullptr;
+    const LooseAsset* loose = installed_loose_asset(name);
+    if (loose == nullptr || !from_mod_folder(*loose)) return nullptr;
+    return loose;
+}
+
+std::expected<std::optional<SharedBytes>, AssetError> AssetStoreBase::read_mod_file_bounded(std::string_view name,
+                                                                                            std::size_t limit) const {
+    const LooseAsset* loose = mod_loose_asset(name);
+    if (loose == nullptr) return std::optional<SharedBytes>{};
+    if (loose->ambiguous()) return std::unexpected(AssetError::ambiguous_loose_name(std::string(name)));
+    auto bytes = loose->read(true, limit);
+    if (!bytes) return std::unexpected(bytes.error());
+    return std::optional<SharedBytes>{std::move(*bytes)};
+}
+
+bool AssetStoreBase::mod_supplies(std::string_view name) const {
+    if (!mod_folder_) return false;
+    auto resolved = resolve_file_with_limit(name, std::nullopt);
+    ZARNIK_ASSERT(resolved.has_value(), "unbounded asset resolution cannot exceed a read limit");
+    if (!*resolved) return false;
+    fs::path candidate;
+    if (const LooseAsset* loose = loose_asset(name); loose != nullptr && (*resolved)->source == loose->label()) {
+        candidate = loose->path();
+    } else {
+        const auto [archive, id] = lookup_asset_entry(name);
+        if (archive == nullptr || !archive->archive.source_path()) return false;
+        candidate = *archive->archive.source_path();
+    }
+    return path_below(candidate, *mod_folder_);
+}
+
+void AssetStoreBase::attach_mod_sources(const ResourceConfig& config) {
+    if (config.mod_folder) {
+        mod_holder_ = config.mod_folder;
+        mod_folder_ = config.mod_folder->root();
+    }
+    client_install_ = config.client_install;
+}
+
+void AssetStoreBase::warn_without_ozzar_archive() const {
+    if (ozzar_ != util::OzzarSetting::On) return;
+    for (const NamedArchive& archive : mounted_) {
+        if (asset_manager::archive_name_matches(archive.name, "ozzar.mix")) return;
+    }
+    log::record(log::Level::Warn, kAssetManagerTarget,
+                "The Ozzar setting is On, but no ozzar.mix was found: the game reads the Ozzar way without Ozzar' own "
+                "archive");
+}
+
+AssetStoreBase::SavedLoadSnapshot AssetStoreBase::saved_load_snapshot() const {
+    SavedLoadSnapshot snapshot{pinned_, mounted_, active_theater_, theater_names_, sidebar_names_, {}};
+    std::lock_guard lock(load_cache_->mutex);
+    for (std::string_view palette : kSavedLoadPalettes) {
+        const std::uint32_t id = mix_hash::mix_hash(palette);
+        const auto it = load_cache_->entries.find(id);
+        snapshot.palette_loads.emplace_back(
+            id, it == load_cache_->entries.end() ? std::nullopt : std::optional<MixFileLoad>(it->second));
+    }
+    return snapshot;
+}
+
+void AssetStoreBase::restore_saved_load_snapshot(SavedLoadSnapshot snapshot) {
+    const auto in_snapshot = [&](const std::string& label) {
+        return std::any_of(snapshot.mounted.begin(), snapshot.mounted.end(),
+                           [&](const NamedArchive& kept) { return kept.name == label; });
+    };
+    std::vector<NamedArchive> taken = std::move(mounted_);
+    mounted_.clear();
+    for (NamedArchive& archive : taken) {
+        if (in_snapshot(archive.name)) continue;
+        const bool known = std::any_of(unmounted_.begin(), unmounted_.end(),
+                                       [&](const NamedArchive& held) { return held.name == archive.name; });
+        if (!known) unmounted_.push_back(std::move(archive));
+    }
+    std::erase_if(unmounted_, [&](const NamedArchive& held) { return in_snapshot(held.name); });
+    pinned_ = std::move(snapshot.pinned);
+    mounted_ = std::move(snapshot.mounted);
+    active_theater_ = std::move(snapshot.active_theater);
+    theater_names_ = std::move(snapshot.theater_names);
+    sidebar_names_ = std::move(snapshot.sidebar_names);
+    {
+        std::lock_guard lock(load_cache_->mutex);
+        for (auto& [id, load] : snapshot.palette_loads) {
+            if (load) {
+                load_cache_->entries.insert_or_assign(id, std::move(*load));
+            } else {
+                load_cache_->entries.erase(id);
+            }
+        }
+    }
+    rebuild_id_index();
+}
 
 }  // namespace zarnik::assets

@@ -33,13 +33,17 @@
 #include "assets/asset_manager.h"
 #include "assets/loose_asset.h"
 #include "assets/mix_archive.h"
+#include "assets/mod_definition.h"
 #include "assets/pinned_names.h"
 #include "util/archive_names.h"
 #include "util/ini_roots.h"
 #include "util/fatal.h"
+#include "util/mod_package.h"
 #include "util/ozzar_launch.h"
 
 namespace zarnik::assets {
+
+class ClientInstall;
 
 // What a room INI source answers for a name.
 struct RoomIniAnswer {
@@ -197,6 +201,34 @@ public:
     std::optional<PinnedNames> take_pinned_names() { return replace_pinned_names(std::nullopt); }
     const std::optional<PinnedNames>& pinned_names() const { return pinned_; }
 
+    // ---- mod sources -------------------------------------------------------------
+    // Loose mod files are read at most this large through the plain getters.
+    static constexpr std::size_t kModLooseReadLimit = std::size_t{1} << 30;
+    // The loose file the mod folder itself supplies for the name.
+    const LooseAsset* mod_loose_asset(std::string_view name) const;
+    // The mod's own file read under a limit; nothing when the mod does not
+    // supply it; an error when the mod folder holds several spellings of it.
+    std::expected<std::optional<SharedBytes>, AssetError> read_mod_file_bounded(std::string_view name,
+                                                                                std::size_t limit) const;
+    // Whether the file answering the name lies below the mod folder (loose or
+    // inside an archive there).
+    bool mod_supplies(std::string_view name) const;
+    // Sets the configuration's mod folder (when it has one) and client install.
+    void attach_mod_sources(const ResourceConfig& config);
+    const std::shared_ptr<const ClientInstall>& client_install() const { return client_install_; }
+
+    // What a saved game's load preparation may change, to put back when it fails.
+    struct SavedLoadSnapshot {
+        std::optional<PinnedNames> pinned;
+        std::vector<NamedArchive> mounted;
+        std::optional<std::string> active_theater;
+        std::vector<std::string> theater_names;
+        std::vector<std::string> sidebar_names;
+        std::vector<std::pair<std::uint32_t, std::optional<MixFileLoad>>> palette_loads;
+    };
+    SavedLoadSnapshot saved_load_snapshot() const;
+    void restore_saved_load_snapshot(SavedLoadSnapshot snapshot);
+
     // ---- state -----------------------------------------------------------------
     const std::vector<NamedArchive>& mounted_archives() const { return mounted_; }
     const std::vector<NamedArchive>& unmounted_archives() const { return unmounted_; }
@@ -212,6 +244,7 @@ public:
     const std::optional<std::filesystem::path>& mod_folder() const { return mod_folder_; }
     util::OzzarSetting::Value ozzar_setting() const { return ozzar_; }
     std::size_t cached_load_count() const;
+    void warn_without_ozzar_archive() const;
 
 protected:
     AssetStoreBase();
@@ -247,6 +280,8 @@ private:
                                                                std::span<const std::string> components);
     // The folders a relative path is looked for in: mod folder first.
     std::vector<std::filesystem::path> search_folders() const;
+    // A loose file that comes from the mod folder.
+    bool from_mod_folder(const LooseAsset& loose) const;
     // Step 7 of start-up: the audio index and bag pairs are chosen by the
     // audio pair selection, which is not part of the store yet.
     void select_audio_pair(IssueList* issues);
@@ -266,6 +301,8 @@ private:
     std::vector<std::string> sidebar_names_;
     std::filesystem::path install_root_;
     std::optional<std::filesystem::path> mod_folder_;
+    std::optional<util::mod_package::ModFolder> mod_holder_;  // keeps an expanded package alive
+    std::shared_ptr<const ClientInstall> client_install_;
     std::optional<PinnedNames> pinned_;
     util::OzzarSetting::Value ozzar_ = util::OzzarSetting::Auto;
 };
@@ -302,6 +339,50 @@ public:
         auto base = AssetStoreBase::probe_root(folder);
         if (!base) return std::unexpected(base.error());
         return AssetStore(std::move(*base));
+    }
+
+    // Opens the start-up archives for a launch; with the Ozzar setting On and
+    // no Ozzar archive mounted a warning is logged.
+    static std::expected<AssetStore, AssetError> with_mod_and_ozzar(const std::filesystem::path& install_root,
+                                                                   std::optional<std::filesystem::path> mod_folder,
+                                                                   MediaArchiveMode media,
+                                                                   util::OzzarSetting::Value ozzar,
+                                                                   const util::ArchiveNames& names) {
+        Options options;
+        options.install_root = install_root;
+        options.mod_folder = std::move(mod_folder);
+        options.media = media;
+        options.ozzar = ozzar;
+        options.names = names;
+        auto store = open_startup_archives(options);
+        if (!store) return std::unexpected(store.error());
+        store->warn_without_ozzar_archive();
+        return store;
+    }
+
+    // Attaches a configuration's mod folder and client install (the store is consumed).
+    static AssetStore with_mod_sources(AssetStore store, const ResourceConfig& config) {
+        store.attach_mod_sources(config);
+        return store;
+    }
+
+    // A store over one folder alone (replay verification).
+    static std::expected<AssetStore, AssetError> with_mod(const std::filesystem::path& folder) {
+        Options options;
+        options.install_root = folder;
+        options.media = MediaArchiveMode::numbered(2);
+        return open_startup_archives(options);
+    }
+
+    // Runs a saved game's load preparation; when it fails, the archives, theater,
+    // sidebar, pinned names and palette loads are put back as they were and the
+    // failure is returned.
+    template <typename Step>
+    auto prepare_saved_load(Step&& step) {
+        SavedLoadSnapshot snapshot = saved_load_snapshot();
+        auto result = std::forward<Step>(step)(*this);
+        if (!result) restore_saved_load_snapshot(std::move(snapshot));
+        return result;
     }
 
     // Selects the gameplay INI roots of a configuration (the store is consumed).

@@ -1,0 +1,148 @@
+// Mod sources of the store: opening with a mod, the mod's own files, bounded
+// mod reads, and the rollback of a failed saved-game preparation.
+#include <gtest/gtest.h>
+
+#include "assets/asset_store.h"
+#include "assets/client_install.h"
+#include "assets/mix_hash.h"
+#include "testsupport/asset_log_capture.h"
+#include "testsupport/install_tree.h"
+
+namespace zarnik::assets {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::InstallTree;
+using testsupport::mix_file;
+using testsupport::TempDir;
+using Store = AssetStore<NoRoomInis>;
+
+std::string text(const std::optional<std::vector<std::uint8_t>>& bytes) {
+    return bytes ? std::string(bytes->begin(), bytes->end()) : "<none>";
+}
+
+std::vector<std::string> labels(const std::vector<NamedArchive>& archives) {
+    std::vector<std::string> out;
+    for (const auto& a : archives) out.push_back(a.name);
+    return out;
+}
+
+Store open_with_mod(const InstallTree& tree, const fs::path& mod,
+                    util::OzzarSetting::Value ozzar = util::OzzarSetting::Auto) {
+    auto store = Store::with_mod_and_ozzar(tree.root(), mod, MediaArchiveMode::cd_wildcard(), ozzar,
+                                           util::ArchiveNames::defaults());
+    EXPECT_TRUE(store.has_value()) << (store ? "" : store.error().display());
+    return std::move(*store);
+}
+
+TEST(AssetStoreMod, OzzarWarningOnlyWhenOnAndMissing) {
+    InstallTree tree;
+    tree.expansion_required();
+    const TempDir mod;
+    for (const auto setting : {util::OzzarSetting::On, util::OzzarSetting::Auto, util::OzzarSetting::Off}) {
+        const testsupport::AssetLogCapture log;
+        open_with_mod(tree, mod.path(), setting);
+        const auto warnings = log.messages(log::Level::Warn);
+        const bool warned = std::count(warnings.begin(), warnings.end(),
+                                       "The Ozzar setting is On, but no ozzar.mix was found: the game reads the Ozzar "
+                                       "way without Ozzar' own archive") == 1;
+        EXPECT_EQ(warned, setting == util::OzzarSetting::On);
+    }
+}
+
+TEST(AssetStoreMod, ModFilesAndBoundedReads) {
+    InstallTree tree;
+    tree.expansion_required();
+    tree.file("install.ini", "base");
+    tree.archive("expandmd01.mix", {mix_file("in_install.shp", "i")});
+    const TempDir mod;
+    mod.write("Rules.ini", "mod rules");
+    mod.write("rules.wasm", "one");
+    mod.write("RULES.WASM", "two");
+    const auto mod_archive = testsupport::write_mix({mix_file("in_mod.shp", "m")});
+    mod.write("expandmd02.mix", std::string(mod_archive.begin(), mod_archive.end()));
+    const testsupport::AssetLogCapture log;
+    Store store = open_with_mod(tree, mod.path());
+
+    ASSERT_NE(store.mod_loose_asset("rules.ini"), nullptr);
+    EXPECT_EQ(store.mod_loose_asset("install.ini"), nullptr);
+    EXPECT_EQ(store.read_mod_file_bounded("rules.wasm", 100).error().display(),
+              "The selected mod has multiple spellings of rules.wasm; keep only one copy");
+    EXPECT_EQ(text(store.get("rules.wasm")), "<none>");  // the plain read refuses to pick one either
+    EXPECT_TRUE(log.contains(log::Level::Warn, "The selected mod has multiple spellings of rules.wasm; keep only one copy"));
+    EXPECT_EQ(text(store.get("rules.ini")), "mod rules");
+    auto bounded = store.read_mod_file_bounded("rules.ini", 9);
+    ASSERT_TRUE(bounded.has_value() && bounded->has_value());
+    EXPECT_FALSE(store.read_mod_file_bounded("rules.ini", 8).has_value());
+    EXPECT_EQ(store.read_mod_file_bounded("install.ini", 100).value(), std::nullopt);
+
+    EXPECT_TRUE(store.mod_supplies("in_mod.shp"));
+    EXPECT_TRUE(store.mod_supplies("RULES.INI"));
+    EXPECT_FALSE(store.mod_supplies("in_install.shp"));
+    EXPECT_FALSE(store.mod_supplies("install.ini"));
+
+    // Without a mod nothing is the mod's.
+    auto plain = Store::with_mod_and_ozzar(tree.root(), std::nullopt, MediaArchiveMode::cd_wildcard(),
+                                           util::OzzarSetting::Auto, util::ArchiveNames::defaults());
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_FALSE(plain->mod_supplies("in_install.shp"));
+    EXPECT_EQ(plain->mod_loose_asset("install.ini"), nullptr);
+}
+
+TEST(AssetStoreMod, ModSourcesAndSingleFolderStores) {
+    InstallTree tree;
+    tree.expansion_required();
+    const TempDir first, second;
+    Store store = open_with_mod(tree, first.path());
+    ResourceConfig config;
+    config.client_install = std::make_shared<ClientInstall>();
+    store = Store::with_mod_sources(std::move(store), config);
+    EXPECT_EQ(store.mod_folder(), first.path());  // no mod folder in the configuration: kept
+    EXPECT_EQ(store.client_install(), config.client_install);
+    config.mod_folder = util::mod_package::ModFolder::open(second.path()).value();
+    config.client_install = nullptr;
+    store = Store::with_mod_sources(std::move(store), config);
+    EXPECT_EQ(store.mod_folder(), second.path());
+    EXPECT_EQ(store.client_install(), nullptr);
+
+    EXPECT_TRUE(Store::with_mod(tree.root()).has_value());
+    EXPECT_FALSE(Store::with_mod(tree / "missing").has_value());
+}
+
+TEST(AssetStoreMod, FailedSavedLoadPutsTheStoreBack) {
+    InstallTree tree;
+    auto snow = testsupport::write_mix({mix_file("ice.sno", "ice"), mix_file("SIDEBAR.PAL", "snow palette")});
+    tree.archive("base.mix", {mix_file("SIDEBAR.PAL", "base palette"), mix_file("snowmd.mix", snow)});
+    auto probe = Store::from_ini_probe_root(tree.root());
+    ASSERT_TRUE(probe.has_value());
+    ASSERT_TRUE(probe->load_nested("base.mix"));
+    Store store = std::move(*probe);
+    ASSERT_TRUE(store.load_file_from_mix("SIDEBAR.PAL").has_value());
+    const auto before_labels = labels(store.mounted_archives());
+    const auto before_loads = store.cached_load_count();
+
+    const auto failed = store.prepare_saved_load([](Store& s) -> std::expected<int, std::string> {
+        s.activate_theater_archives("SNOW", std::vector<std::string>{"snowmd.mix"});
+        EXPECT_EQ(s.active_theater(), "SNOW");
+        return std::unexpected(std::string("broken save"));
+    });
+    EXPECT_EQ(failed.error(), "broken save");
+    EXPECT_EQ(labels(store.mounted_archives()), before_labels);
+    EXPECT_EQ(labels(store.unmounted_archives()), std::vector<std::string>{"base.mix -> snowmd.mix"});
+    EXPECT_EQ(store.active_theater(), std::nullopt);
+    EXPECT_FALSE(store.contains("ice.sno"));
+    EXPECT_EQ(store.cached_load_count(), before_loads);
+    const auto palette = store.load_file_from_mix("SIDEBAR.PAL");
+    ASSERT_TRUE(palette.has_value());
+    EXPECT_EQ(std::string(palette->bytes.as_slice().begin(), palette->bytes.as_slice().end()), "base palette");
+
+    const auto worked = store.prepare_saved_load([](Store& s) -> std::expected<int, std::string> {
+        s.activate_theater_archives("SNOW", std::vector<std::string>{"snowmd.mix"});
+        return 7;
+    });
+    EXPECT_EQ(worked, 7);
+    EXPECT_TRUE(store.contains("ice.sno"));
+}
+
+}  // namespace
+}  // namespace zarnik::assets
