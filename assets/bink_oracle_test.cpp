@@ -96,6 +96,7 @@ TEST_F(BinkVideoOracle, SingleBlockTypesMatch) {
         o.weights.fill(0);
         o.weights[static_cast<std::size_t>(type)] = 5;
         o.weights[6] = 1;  // fills give motion something to copy
+        o.max_q = 15;
         SCOPED_TRACE(::testing::Message() << "block type " << type);
         expect_same_video(random_movie(64, 48, 3, o, 10 + static_cast<std::uint32_t>(type)), 64, 48);
         if (HasFailure()) return;
@@ -113,10 +114,55 @@ TEST_F(BinkVideoOracle, MixedBlocksVersionsAndTreesMatch) {
         bw::RandomFrameOptions o;
         o.version_k = c.version_k;
         o.tree_seed = c.tree_seed;
+        o.max_q = 15;
+        o.max_level = 12;
         SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << (c.version_k ? " BIKk" : " BIKi") << " trees " << c.tree_seed);
         expect_same_video(random_movie(c.w, c.h, 4, o, c.tree_seed + c.w), c.w, c.h);
         if (HasFailure()) return;
     }
+}
+
+TEST_F(BinkVideoOracle, EveryUnquantisationFactorMatches) {
+    // Intra and inter blocks probing every (quantiser, position) with large
+    // coefficients, beside a random DC and a second coefficient so the
+    // rounding of the transform moves from block to block.
+    const std::uint32_t w = 640, h = 480;
+    std::mt19937 rng(6125);
+    const auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const auto flat = [&](std::uint8_t value) {
+        bw::VideoFrameDesc f;
+        for (int p = 0; p < 3; ++p) {
+            const auto [cols, rows] = bw::block_grid(w, h, p);
+            f.planes[p].blocks.assign(cols * rows, bw::BlockDesc{});
+            for (auto& d : f.planes[p].blocks) d.type = bw::Block::Fill, d.fill = value;
+        }
+        return f;
+    };
+    bw::Movie movie;
+    movie.width = w;
+    movie.height = h;
+    for (const bool inter : {false, true}) {
+        if (inter) movie.frames.push_back({{}, bw::write_video_packet(w, h, false, flat(128)), false});
+        auto frame = flat(128);
+        std::size_t b = 0;
+        for (int round = 0; round < 3; ++round)
+            for (std::uint32_t q = 0; q < 16; ++q)
+                for (std::size_t j = 1; j < 64; ++j) {
+                    if (b == frame.planes[0].blocks.size()) {
+                        movie.frames.push_back({{}, bw::write_video_packet(w, h, false, frame), false});
+                        frame = flat(128);
+                        b = 0;
+                    }
+                    bw::BlockDesc& d = frame.planes[0].blocks[b++];
+                    d.type = inter ? bw::Block::Inter : bw::Block::Intra;
+                    d.q = q;
+                    d.dc = inter ? uni(-1023, 1023) : uni(0, 2047);
+                    d.coeffs[j] = uni(1000, 32767) * (uni(0, 1) ? 1 : -1);
+                    if (j != 1) d.coeffs[1] = uni(-32767, 32767);
+                }
+        movie.frames.push_back({{}, bw::write_video_packet(w, h, false, frame), false});
+    }
+    expect_same_video(bw::write_movie(movie), w, h);
 }
 
 }  // namespace
