@@ -535,3 +535,117 @@ void AssetStoreBase::restore_saved_load_snapshot(SavedLoadSnapshot snapshot) {
 }
 
 }  // namespace zarnik::assets
+
+namespace zarnik::assets {
+
+// ---- audio pairs -----------------------------------------------------------------------
+
+bool AssetStoreBase::ozzar_audio_mode() const {
+    if (ozzar_ == util::OzzarSetting::On) return true;
+    if (ozzar_ != util::OzzarSetting::Auto) return false;
+    return std::any_of(mounted_.begin(), mounted_.end(), [](const NamedArchive& archive) {
+        return asset_manager::archive_name_matches(archive.name, "ozzar.mix");
+    });
+}
+
+void AssetStoreBase::select_audio_pair() {
+    std::vector<std::string> stems{"audio"};
+    if (ozzar_audio_mode()) {
+        stems.emplace_back("ozzar");
+        for (int n = 1; n <= 99; ++n) stems.push_back(fmt::format("audio{:02}", n));
+    }
+    const auto select = [&](const std::string& name) -> std::optional<SelectedAudioFile> {
+        auto resolved = resolve_file_with_limit(name, std::nullopt);
+        ZARNIK_ASSERT(resolved.has_value(), "unbounded asset resolution cannot exceed a read limit");
+        if (!*resolved) return std::nullopt;
+        const LooseAsset* loose = loose_asset(name);
+        if (loose != nullptr && (*resolved)->source == loose->label()) {
+            return SelectedAudioFile{loose->label(), name, static_cast<std::int32_t>(mix_hash::mix_hash(name))};
+        }
+        return SelectedAudioFile{std::string((*resolved)->source), std::nullopt,
+                                 static_cast<std::int32_t>((*resolved)->id)};
+    };
+    std::vector<SelectedAudioPair> pairs;
+    for (const std::string& stem : stems) pairs.push_back({select(stem + ".idx"), select(stem + ".bag")});
+    selected_audio_ = std::move(pairs);
+}
+
+std::optional<AssetResolutionRef> AssetStoreBase::selected_audio_ref(const SelectedAudioFile& file) const {
+    const auto id = static_cast<std::uint32_t>(file.id);
+    if (!file.loose_name) {
+        const auto by_label = [&](const std::vector<NamedArchive>& list) -> const NamedArchive* {
+            for (const NamedArchive& archive : list) {
+                if (archive.name == file.source) return &archive;
+            }
+            return nullptr;
+        };
+        const NamedArchive* archive = by_label(mounted_);
+        if (archive == nullptr) archive = by_label(unmounted_);
+        if (archive == nullptr) return std::nullopt;
+        const auto bytes = archive->archive.get_by_id(id);
+        if (!bytes) return std::nullopt;
+        return AssetResolutionRef{*bytes, archive->name, id};
+    }
+    if (is_pinned(*file.loose_name)) return std::nullopt;
+    const LooseAsset* loose = installed_loose_asset(*file.loose_name);
+    if (loose == nullptr) return std::nullopt;
+    std::optional<std::span<const std::uint8_t>> bytes;
+    if (from_mod_folder(*loose)) {
+        if (loose->ambiguous()) return std::nullopt;
+        auto bounded = loose->bytes_bounded(kModLooseReadLimit);
+        if (bounded) bytes = *bounded;
+    } else {
+        bytes = loose->bytes();
+    }
+    if (!bytes) return std::nullopt;
+    return AssetResolutionRef{*bytes, loose->label(), id};
+}
+
+std::expected<std::optional<LoadedAudioIndex>, AssetError> AssetStoreBase::load_audio_index() const {
+    const auto resolve = [&](const SelectedAudioFile& file) -> std::expected<AudioSource, AssetError> {
+        const auto ref = selected_audio_ref(file);
+        if (!ref) {
+            return std::unexpected(AssetError::asset_not_found(
+                fmt::format("retained audio entry {:08X} in {}", static_cast<std::uint32_t>(file.id), file.source)));
+        }
+        return AudioSource{ref->bytes, ref->source, static_cast<std::int32_t>(ref->id)};
+    };
+    using Result = std::optional<LoadedAudioIndex>;
+    if (!ozzar_audio_mode()) {
+        if (selected_audio_.empty() || !selected_audio_[0].idx || !selected_audio_[0].bag) return Result{};
+        auto idx = resolve(*selected_audio_[0].idx);
+        if (!idx) return std::unexpected(idx.error());
+        auto bag = resolve(*selected_audio_[0].bag);
+        if (!bag) return std::unexpected(bag.error());
+        auto loaded = asset_manager::load_audio_index_pair(*idx, *bag);
+        if (!loaded) return std::unexpected(AssetError::parse_error(loaded.error().first, loaded.error().second));
+        return Result{std::move(*loaded)};
+    }
+
+    std::vector<AudioIndex> indexes;
+    std::vector<AudioIndexSources> sources;
+    for (const SelectedAudioPair& pair : selected_audio_) {
+        if (!pair.idx || !pair.bag) continue;
+        auto idx = resolve(*pair.idx);
+        auto bag = idx ? resolve(*pair.bag) : std::expected<AudioSource, AssetError>(std::unexpected(idx.error()));
+        if (!bag) {
+            log::record(log::Level::Warn, kAssetManagerTarget, "Ozzar audio pair skipped: {}", bag.error().display());
+            continue;
+        }
+        auto index = AudioIndex::from_ozzar_idx_bag(idx->bytes, std::vector<std::uint8_t>(bag->bytes.begin(),
+                                                                                          bag->bytes.end()));
+        if (!index) {
+            log::record(log::Level::Warn, kAssetManagerTarget, "Ozzar audio pair skipped: malformed index from {}",
+                        idx->source_archive);
+            continue;
+        }
+        indexes.push_back(std::move(*index));
+        sources.push_back(asset_manager::audio_index_sources(*idx, *bag));
+    }
+    if (indexes.empty()) return Result{};
+    LoadedAudioIndex loaded{AudioIndex::merge_ozzar(std::move(indexes)), sources.front(),
+                            std::vector<AudioIndexSources>(sources.begin() + 1, sources.end())};
+    return Result{std::move(loaded)};
+}
+
+}  // namespace zarnik::assets

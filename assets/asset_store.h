@@ -31,6 +31,7 @@
 
 #include "assets/asset_error.h"
 #include "assets/asset_manager.h"
+#include "assets/audio_pairs.h"
 #include "assets/loose_asset.h"
 #include "assets/mix_archive.h"
 #include "assets/mod_definition.h"
@@ -201,6 +202,18 @@ public:
     std::optional<PinnedNames> take_pinned_names() { return replace_pinned_names(std::nullopt); }
     const std::optional<PinnedNames>& pinned_names() const { return pinned_; }
 
+    // ---- audio pairs ---------------------------------------------------------------
+    // Records where each candidate audio index and bag file is found (no bytes kept).
+    void select_audio_pair();
+    const std::vector<SelectedAudioPair>& selected_audio_pairs() const { return selected_audio_; }
+    // A selected file read again from the archive or loose file it was found in.
+    std::optional<AssetResolutionRef> selected_audio_ref(const SelectedAudioFile& file) const;
+    // Builds the audio index from the selected pairs: the base pair, or in the
+    // Ozzar mode every complete pair merged.
+    std::expected<std::optional<LoadedAudioIndex>, AssetError> load_audio_index() const;
+    // Ozzar setting On, or Auto with an Ozzar archive mounted.
+    bool ozzar_audio_mode() const;
+
     // ---- mod sources -------------------------------------------------------------
     // Loose mod files are read at most this large through the plain getters.
     static constexpr std::size_t kModLooseReadLimit = std::size_t{1} << 30;
@@ -304,6 +317,7 @@ private:
     std::optional<util::mod_package::ModFolder> mod_holder_;  // keeps an expanded package alive
     std::shared_ptr<const ClientInstall> client_install_;
     std::optional<PinnedNames> pinned_;
+    std::vector<SelectedAudioPair> selected_audio_;
     util::OzzarSetting::Value ozzar_ = util::OzzarSetting::Auto;
 };
 

@@ -206,10 +206,7 @@ void AssetStoreBase::catalog_named_nested_archives() {
     for (auto& archive : catalogued) unmounted_.push_back(std::move(archive));
 }
 
-void AssetStoreBase::select_audio_pair(IssueList*) {
-    // The audio index and bag pairs are chosen by the audio pair selection
-    // once it joins the store; until then no pair is selected here.
-}
+void AssetStoreBase::select_audio_pair(IssueList*) { select_audio_pair(); }
 
 std::expected<void, AssetError> AssetStoreBase::mount_startup_map_media(MediaArchiveMode media,
                                                                         const util::ArchiveNames& names,
