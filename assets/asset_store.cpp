@@ -649,3 +649,48 @@ std::expected<std::optional<LoadedAudioIndex>, AssetError> AssetStoreBase::load_
 }
 
 }  // namespace zarnik::assets
+
+namespace zarnik::assets {
+
+// ---- presentation candidates ---------------------------------------------------------
+
+bool AssetStoreBase::under_mod_folder(const fs::path& path) const { return mod_folder_ && path_below(path, *mod_folder_); }
+
+PresentationCandidates AssetStoreBase::presentation_asset_candidates(std::string_view name, std::size_t limit,
+                                                                     PresentationLayer layer) const {
+    const std::uint32_t id = mix_hash::mix_hash(name);
+    const LooseAsset* loose = nullptr;
+    if (!(pinned_ && pinned_->is_pinned(id))) {
+        if (const LooseAsset* found = installed_loose_asset(name)) {
+            const bool mod_file = under_mod_folder(found->path());
+            if (layer == PresentationLayer::Mod) {
+                loose = mod_file ? found : nullptr;
+            } else {
+                loose = mod_file ? found->shadowed() : found;
+            }
+        }
+    }
+    return PresentationCandidates(*this, loose, limit, id, layer);
+}
+
+std::optional<PresentationCandidate> PresentationCandidates::next() {
+    if (const LooseAsset* loose = std::exchange(loose_, nullptr)) {
+        auto bytes = loose->bytes_bounded(limit_);
+        if (bytes && *bytes) return PresentationCandidate{**bytes, loose->label()};
+    }
+    const auto& mounted = store_->mounted_archives();
+    while (cursor_ < mounted.size()) {
+        const NamedArchive& archive = mounted[cursor_++];
+        const fs::path* source = archive.archive.source_path();
+        const bool passes = (source != nullptr && store_->mod_folder())
+                                ? store_->under_mod_folder(*source) == (layer_ == PresentationLayer::Mod)
+                                : layer_ == PresentationLayer::Base;
+        if (!passes) continue;
+        const auto bytes = archive.archive.get_by_id(id_);
+        if (!bytes || bytes->size() > limit_) continue;
+        return PresentationCandidate{*bytes, archive.name};
+    }
+    return std::nullopt;
+}
+
+}  // namespace zarnik::assets

@@ -118,6 +118,39 @@ struct UnmountedArchive {
     const MixArchive* archive() const { return owned ? &*owned : borrowed; }
 };
 
+class AssetStoreBase;
+
+// Which copies of interface art a candidate walk visits: those of the active
+// mod folder, or those of the game.
+enum class PresentationLayer { Mod, Base };
+
+// One copy of a file: borrowed bytes and where they come from.
+struct PresentationCandidate {
+    std::span<const std::uint8_t> bytes;
+    std::string_view label;
+};
+
+// The copies of one name in one layer, in priority order: the loose file, then
+// every mounted archive holding the name. Lazy and single-pass; it borrows the
+// store and must not outlive it or a change of its archives.
+class PresentationCandidates {
+public:
+    std::optional<PresentationCandidate> next();
+
+private:
+    friend class AssetStoreBase;
+    PresentationCandidates(const AssetStoreBase& store, const LooseAsset* loose, std::size_t limit, std::uint32_t id,
+                           PresentationLayer layer)
+        : store_(&store), loose_(loose), limit_(limit), id_(id), layer_(layer) {}
+
+    const AssetStoreBase* store_;
+    const LooseAsset* loose_;  // emptied when visited
+    std::size_t limit_;
+    std::uint32_t id_;
+    std::size_t cursor_ = 0;
+    PresentationLayer layer_;
+};
+
 class AssetStoreBase {
 public:
     // Settings a store is opened with.
@@ -201,6 +234,13 @@ public:
     std::optional<PinnedNames> replace_pinned_names(std::optional<PinnedNames> pinned);
     std::optional<PinnedNames> take_pinned_names() { return replace_pinned_names(std::nullopt); }
     const std::optional<PinnedNames>& pinned_names() const { return pinned_; }
+
+    // ---- presentation candidates ----------------------------------------------------
+    static constexpr std::size_t kPresentationReadLimit = 0x4000000;
+    PresentationCandidates presentation_asset_candidates(std::string_view name, std::size_t limit,
+                                                         PresentationLayer layer) const;
+    // Whether a path lies at or below the active mod folder (whole components).
+    bool under_mod_folder(const std::filesystem::path& path) const;
 
     // ---- audio pairs ---------------------------------------------------------------
     // Records where each candidate audio index and bag file is found (no bytes kept).

@@ -144,5 +144,55 @@ TEST(AssetStoreMod, FailedSavedLoadPutsTheStoreBack) {
     EXPECT_TRUE(store.contains("ice.sno"));
 }
 
+std::vector<std::string> walk(const Store& store, std::string_view name, PresentationLayer layer,
+                              std::size_t limit = Store::kPresentationReadLimit) {
+    std::vector<std::string> out;
+    auto candidates = store.presentation_asset_candidates(name, limit, layer);
+    while (auto candidate = candidates.next()) {
+        out.push_back(fmt::format("{}={}", candidate->label,
+                                  std::string(candidate->bytes.begin(), candidate->bytes.end())));
+    }
+    return out;
+}
+
+TEST(AssetStoreMod, PresentationCandidatesByLayer) {
+    InstallTree tree;
+    tree.expansion_required();
+    tree.file("mouse.shp", "install loose");
+    tree.file("base.pal", "install pal");
+    tree.archive("expandmd01.mix", {mix_file("mouse.shp", "install 01"), mix_file("ab.shp", "x")});
+    tree.archive("expandmd03.mix", {mix_file("mouse.shp", "install 03")});
+    const TempDir mod;
+    mod.write("MOUSE.SHP", "mod loose");
+    const auto mod_archive = testsupport::write_mix({mix_file("mouse.shp", "mod 02")});
+    mod.write("expandmd02.mix", std::string(mod_archive.begin(), mod_archive.end()));
+    Store store = open_with_mod(tree, mod.path());
+    const std::string mod_loose = "loose:" + (mod / "MOUSE.SHP").string();
+    const std::string base_loose = "loose:" + (tree / "mouse.shp").string();
+
+    EXPECT_EQ(walk(store, "mouse.shp", PresentationLayer::Mod),
+              (std::vector<std::string>{mod_loose + "=mod loose", "expandmd02.mix=mod 02"}));
+    EXPECT_EQ(walk(store, "mouse.shp", PresentationLayer::Base),
+              (std::vector<std::string>{base_loose + "=install loose", "expandmd03.mix=install 03",
+                                        "expandmd01.mix=install 01"}));
+    // A loose file of the installation is no mod candidate.
+    EXPECT_EQ(walk(store, "base.pal", PresentationLayer::Mod), std::vector<std::string>{});
+    EXPECT_EQ(walk(store, "base.pal", PresentationLayer::Base).size(), 1u);
+    // The limit: an entry of exactly the limit is taken, a longer one passed over.
+    EXPECT_EQ(walk(store, "mouse.shp", PresentationLayer::Mod, 9).size(), 2u);
+    EXPECT_EQ(walk(store, "mouse.shp", PresentationLayer::Mod, 6), std::vector<std::string>{"expandmd02.mix=mod 02"});
+
+    // Without a mod folder there is no mod layer.
+    auto plain = Store::with_mod_and_ozzar(tree.root(), std::nullopt, MediaArchiveMode::cd_wildcard(),
+                                           util::OzzarSetting::Auto, util::ArchiveNames::defaults());
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(walk(*plain, "mouse.shp", PresentationLayer::Mod), std::vector<std::string>{});
+    EXPECT_EQ(walk(*plain, "mouse.shp", PresentationLayer::Base).size(), 3u);
+
+    // A sibling folder whose name only starts with the mod folder's is not the mod's.
+    EXPECT_TRUE(store.under_mod_folder(mod / "sub" / "x.mix"));
+    EXPECT_FALSE(store.under_mod_folder(fs::path(mod.path().string() + "b") / "x.mix"));
+}
+
 }  // namespace
 }  // namespace zarnik::assets
