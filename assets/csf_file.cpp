@@ -41,24 +41,6 @@ std::optional<LabelRecord> read_label_record(std::span<const std::uint8_t> bytes
     return record;
 }
 
-void append_utf16(std::string& out, std::span<const std::uint16_t> units) {
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const std::uint16_t u = units[i];
-        char32_t c = u;
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-                c = 0x10000 + ((char32_t{u} - 0xD800) << 10) + (char32_t{units[i + 1]} - 0xDC00);
-                ++i;
-            } else {
-                c = 0xFFFD;
-            }
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        util::utf8::append(out, c);
-    }
-}
-
 }  // namespace
 
 namespace csf_file {
@@ -71,32 +53,52 @@ std::string label_key(std::string_view label) {
 }
 
 CsfText decode_csf_string(std::span<const std::uint8_t> stored, std::string_view label) {
-    std::vector<std::uint16_t> units(stored.size() / 2);
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        units[i] = static_cast<std::uint16_t>(static_cast<std::uint8_t>(~stored[2 * i]) |
-                                              (static_cast<std::uint8_t>(~stored[2 * i + 1]) << 8));
-    }
-    std::vector<std::uint16_t> normal;
-    normal.reserve(units.size());
-    bool line_start = true;
-    for (const std::uint16_t u : units) {
-        if (u == 9 || u == 10) {
-            if (!normal.empty() && normal.back() == 32) normal.pop_back();
-            normal.push_back(u);
-            line_start = true;
-        } else if (u == 32) {
-            if (line_start || (!normal.empty() && normal.back() == 32)) continue;
-            normal.push_back(u);
-        } else {
-            normal.push_back(u);
-            line_start = false;
-        }
-    }
-    if (!normal.empty() && normal.back() == 32) normal.pop_back();
-
+    // One pass over the code units builds both texts. Surrogates are neither
+    // TAB, LF nor space, so normalising whole characters equals normalising
+    // the units.
     CsfText out;
-    append_utf16(out.text, normal);
-    append_utf16(out.source_text, units);
+    const std::size_t units = stored.size() / 2;
+    out.source_text.reserve(units);
+    out.text.reserve(units);
+    bool line_start = true;
+    const auto unit_at = [&](std::size_t i) {
+        return static_cast<std::uint16_t>(static_cast<std::uint8_t>(~stored[2 * i]) |
+                                          (static_cast<std::uint8_t>(~stored[2 * i + 1]) << 8));
+    };
+    for (std::size_t i = 0; i < units; ++i) {
+        const std::uint16_t u = unit_at(i);
+        if (u < 0x80) {
+            const char c = static_cast<char>(u);
+            out.source_text += c;
+            if (u == 9 || u == 10) {
+                if (!out.text.empty() && out.text.back() == ' ') out.text.pop_back();
+                out.text += c;
+                line_start = true;
+            } else if (u == 32) {
+                if (!line_start && (out.text.empty() || out.text.back() != ' ')) out.text += c;
+            } else {
+                out.text += c;
+                line_start = false;
+            }
+            continue;
+        }
+        char32_t c = u;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            const std::uint16_t next = i + 1 < units ? unit_at(i + 1) : 0;
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                c = 0x10000 + ((char32_t{u} - 0xD800) << 10) + (char32_t{next} - 0xDC00);
+                ++i;
+            } else {
+                c = 0xFFFD;
+            }
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        util::utf8::append(out.source_text, c);
+        util::utf8::append(out.text, c);
+        line_start = false;
+    }
+    if (!out.text.empty() && out.text.back() == ' ') out.text.pop_back();
     out.label = std::string(label);
     return out;
 }

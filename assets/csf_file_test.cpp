@@ -4,9 +4,11 @@
 
 #include <map>
 
+#include "assets/asset_store.h"
 #include "assets/ozzar_labels.h"
 #include "testsupport/asset_log_capture.h"
 #include "testsupport/csf_writer.h"
+#include "testsupport/install_tree.h"
 #include "util/fatal.h"
 #include "util/iv2_launch.h"
 
@@ -287,6 +289,24 @@ TEST(CsfActive, SupplementsApplyInOrder) {
     EXPECT_EQ(csf.text("NOSTR:" + std::string(150, 'x')), std::string(101, 'x'));
     EXPECT_EQ(csf.get("NOSTR:" + std::string(101, 'y')), std::string(101, 'y'));
     EXPECT_EQ(csf.text(std::string(120, 'q')), ("MISSING:'" + std::string(120, 'q')).substr(0, 101));
+}
+
+TEST(CsfActive, LoadsFromTheAssetStore) {
+    testsupport::InstallTree tree;
+    const Bytes table = testsupport::write_csf({csf_label("Name:Tank", "Tank")});
+    const Bytes supplement = testsupport::write_csf({csf_label("Name:Tank", "Ozzar Tank")});
+    tree.archive("language.mix", {testsupport::mix_file("iv2md.csf", std::string(table.begin(), table.end()))});
+    tree.file("ozzar.csf", std::string(supplement.begin(), supplement.end()));
+    auto store = AssetStore<NoRoomInis>::from_ini_probe_root(tree.root());
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->load_nested("language.mix"));
+    const auto plain = CsfFile::load_active(*store, false);
+    ASSERT_TRUE(plain) << plain.error().display();
+    EXPECT_EQ(plain->first.get("name:tank"), "Tank");
+    const auto extended = CsfFile::load_active(*store, true);
+    ASSERT_TRUE(extended) << extended.error().display();
+    EXPECT_EQ(extended->first.get("name:tank"), "Ozzar Tank");
+    EXPECT_EQ(extended->second, (std::vector<std::string>{"ozzar.csf"}));
 }
 
 TEST(CsfActive, OzzarFlagOffKeepsTheHashedTable) {
