@@ -1,6 +1,8 @@
 #include "assets/bink_bits.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <fmt/format.h>
 
 namespace zarnik::assets {
@@ -8,7 +10,7 @@ namespace zarnik::assets {
 AssetError bits_exhausted() { return AssetError::bink_error("bitstream exhausted"); }
 AssetError bits_exhausted(unsigned n) { return AssetError::bink_error(fmt::format("bitstream exhausted reading {} bits", n)); }
 
-std::uint32_t BitReader::peek_bits(unsigned n) const {
+std::uint32_t BitReader::peek_bits_near_end(unsigned n) const {
     std::uint32_t value = 0;
     unsigned got = 0;
     std::uint64_t pos = position_;
@@ -24,24 +26,8 @@ std::uint32_t BitReader::peek_bits(unsigned n) const {
     return value;
 }
 
-std::uint32_t BitReader::unchecked_bits(unsigned n) {
-    const std::uint32_t v = peek_bits(n);
-    position_ += n;
-    return v;
-}
-
-std::expected<bool, AssetError> BitReader::read_bit() {
-    if (left() < 1) return std::unexpected(bits_exhausted());
-    const std::uint64_t byte = position_ >> 3;
-    const bool bit = byte < size_ && ((data_[byte] >> (position_ & 7)) & 1) != 0;
-    ++position_;
-    return bit;
-}
-
-std::expected<std::uint32_t, AssetError> BitReader::read_bits(unsigned n) {
-    if (left() < static_cast<std::int64_t>(n)) return std::unexpected(bits_exhausted(n));
-    return unchecked_bits(n);
-}
+std::unexpected<AssetError> BitReader::exhausted() { return std::unexpected(bits_exhausted()); }
+std::unexpected<AssetError> BitReader::exhausted(unsigned n) { return std::unexpected(bits_exhausted(n)); }
 
 std::expected<VlcTable, AssetError> VlcTable::build(const std::array<std::uint8_t, 16>& codes,
                                                     const std::array<std::uint8_t, 16>& lengths) {

@@ -8,6 +8,8 @@
 // read does).
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -33,19 +35,48 @@ public:
     // end - position as a signed number: negative once a symbol decode ran past the end.
     std::int64_t left() const { return static_cast<std::int64_t>(end_) - static_cast<std::int64_t>(position_); }
 
-    std::expected<bool, AssetError> read_bit();
+    std::expected<bool, AssetError> read_bit() {
+        if (left() < 1) [[unlikely]]
+            return exhausted();
+        const std::uint64_t byte = position_ >> 3;
+        const bool bit = byte < size_ && ((data_[byte] >> (position_ & 7)) & 1) != 0;
+        ++position_;
+        return bit;
+    }
     // n from 1 to 32.
-    std::expected<std::uint32_t, AssetError> read_bits(unsigned n);
+    std::expected<std::uint32_t, AssetError> read_bits(unsigned n) {
+        if (left() < static_cast<std::int64_t>(n)) [[unlikely]]
+            return exhausted(n);
+        return unchecked_bits(n);
+    }
     // The next n bits (0 to 32) without moving; bits beyond the data read as 0.
-    std::uint32_t peek_bits(unsigned n) const;
+    std::uint32_t peek_bits(unsigned n) const {
+        const std::uint64_t first = position_ >> 3;
+        if (n != 0 && first + 8 <= size_) [[likely]] {
+            // Eight bytes hold any 32 bits starting within the first of them.
+            std::uint64_t word;
+            std::memcpy(&word, data_ + first, 8);
+            if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+            return static_cast<std::uint32_t>((word >> (position_ & 7)) & ((std::uint64_t{1} << n) - 1));
+        }
+        return peek_bits_near_end(n);
+    }
     // Moves up to the next multiple of 32 (stays on one).
     void align32() { position_ = (position_ + 31) & ~std::uint64_t{31}; }
     void skip(std::uint64_t n) { position_ += n; }
 
-    // The bit at `position` assuming it lies inside the data (the caller checked).
-    std::uint32_t unchecked_bits(unsigned n);
+    // The next n bits, moving past them; the caller checked the room left.
+    std::uint32_t unchecked_bits(unsigned n) {
+        const std::uint32_t v = peek_bits(n);
+        position_ += n;
+        return v;
+    }
 
 private:
+    std::uint32_t peek_bits_near_end(unsigned n) const;
+    static std::unexpected<AssetError> exhausted();
+    static std::unexpected<AssetError> exhausted(unsigned n);
+
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
     std::uint64_t position_ = 0;
