@@ -84,7 +84,7 @@ std::expected<ClientInstall::Found, std::string> ClientInstall::read_with_resour
     if (!root) return std::unexpected(std::move(root.error()));
     auto definitions_file = client_install::resolve_file(*root, "Resources/ClientDefinitions.ini");
     if (!definitions_file) return std::unexpected(std::move(definitions_file.error()));
-    if (!*definitions_file) return Found{nullptr, ResourceDlls(ResourceDlls::AllDlls{})};
+    if (!*definitions_file) return Found{nullptr, ResourceDlls::all_dlls()};
     auto read = ClientIni::read(**definitions_file);
     if (!read) return std::unexpected(std::move(read.error()));
     const ClientIni& definitions = *read;

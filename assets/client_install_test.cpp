@@ -22,7 +22,7 @@ TEST(ClientInstall, NoInstallation) {
     const auto found = ClientInstall::read_with_resource_dlls(dir.path());
     ASSERT_TRUE(found.has_value()) << found.error();
     EXPECT_EQ(found->install, nullptr);
-    EXPECT_EQ(found->resource_dlls.state(), ResourceDlls::State(ResourceDlls::AllDlls{}));
+    EXPECT_EQ(found->resource_dlls, ResourceDlls::all_dlls());
 
     // Definitions without a catalog or campaign source: still no installation,
     // but the launch settings count.
@@ -31,7 +31,7 @@ TEST(ClientInstall, NoInstallation) {
     const auto bare = ClientInstall::read_with_resource_dlls(dir.path());
     ASSERT_TRUE(bare.has_value()) << bare.error();
     EXPECT_EQ(bare->install, nullptr);
-    EXPECT_EQ(bare->resource_dlls.state(), ResourceDlls::State(ResourceDlls::Listed{{"a.dll"}}));
+    EXPECT_EQ(bare->resource_dlls, ResourceDlls::listed({"a.dll"}));
 
     EXPECT_TRUE(ClientInstall::read_with_resource_dlls(dir / "missing").error().starts_with("Cannot resolve "));
 }

@@ -75,7 +75,7 @@ TEST(ModFilenames, HookListsDecideWhetherADllCounts) {
     EXPECT_EQ(apply_to(mod)->ini_roots.rules, "rulesvk.ini");
 
     // A launch that injects nothing reads no DLL.
-    EXPECT_EQ(apply_to(mod, ResourceDlls(ResourceDlls::NotInjected{}))->ini_roots, util::IniRootConfig{});
+    EXPECT_EQ(apply_to(mod, ResourceDlls::not_injected())->ini_roots, util::IniRootConfig{});
     // A hook list that is a link does not count.
     fs::remove(mod / "names.dll.INJ");
     fs::remove(mod / "Names.DLL.inj");

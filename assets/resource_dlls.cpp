@@ -34,22 +34,22 @@ ResourceDlls ResourceDlls::from_launch(std::optional<std::string_view> game_exec
     std::string_view target;
     std::string_view options;
     if (launcher_executable_name && !launcher_executable_name->empty()) {
-        if (!same(*launcher_executable_name, launcher_executable)) return ResourceDlls(NotInjected{});
-        if (!executable) return ResourceDlls(NotInjected{});
+        if (!same(*launcher_executable_name, launcher_executable)) return not_injected();
+        if (!executable) return not_injected();
         target = *executable;
     } else if (executable && same(*executable, launcher_executable)) {
         const std::string_view extra = extra_command_line.value_or("");
         const std::size_t open = extra.find('"');
         const std::size_t close = open == std::string_view::npos ? open : extra.find('"', open + 1);
-        if (close == std::string_view::npos) return ResourceDlls(NotInjected{});
+        if (close == std::string_view::npos) return not_injected();
         target = extra.substr(open + 1, close - open - 1);
         while (target.starts_with(' ')) target.remove_prefix(1);
         while (target.ends_with(' ')) target.remove_suffix(1);
         options = extra.substr(0, open);
     } else {
-        return ResourceDlls(NotInjected{});
+        return not_injected();
     }
-    if (!same(target, host_executable)) return ResourceDlls(NotInjected{});
+    if (!same(target, host_executable)) return not_injected();
 
     std::vector<std::string> patterns;
     while (true) {
@@ -61,14 +61,14 @@ ResourceDlls ResourceDlls::from_launch(std::optional<std::string_view> game_exec
         if (space == std::string_view::npos) break;
         options.remove_prefix(space + 1);
     }
-    if (patterns.empty()) return ResourceDlls(AllDlls{});
-    return ResourceDlls(Listed{std::move(patterns)});
+    if (patterns.empty()) return all_dlls();
+    return listed(std::move(patterns));
 }
 
 std::optional<std::string_view> ResourceDlls::host_for(std::string_view dll_file_name) const {
-    if (std::holds_alternative<NotInjected>(state_)) return std::nullopt;
-    if (const auto* listed = std::get_if<Listed>(&state_)) {
-        for (const std::string& pattern : listed->patterns) {
+    if (kind_ == Kind::NotInjected) return std::nullopt;
+    if (kind_ == Kind::Listed) {
+        for (const std::string& pattern : patterns_) {
             if (dll_pattern_matches(pattern, dll_file_name)) return host_executable;
         }
         return std::nullopt;

@@ -6,33 +6,25 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace zarnik::assets {
 
 class ResourceDlls {
 public:
-    // The game is not started through the injecting launcher: no DLL is hosted.
-    struct NotInjected {
-        bool operator==(const NotInjected&) const = default;
+    enum class Kind {
+        NotInjected,  // the game is not started through the injecting launcher: no DLL is hosted
+        AllDlls,      // the launcher loads every DLL (also the state without a client installation)
+        Listed,       // the launcher loads the DLLs matching the patterns (never empty)
     };
-    // The launcher loads every DLL (also the state without a client installation).
-    struct AllDlls {
-        bool operator==(const AllDlls&) const = default;
-    };
-    // The launcher loads the DLLs matching these patterns (never empty).
-    struct Listed {
-        std::vector<std::string> patterns;
-        bool operator==(const Listed&) const = default;
-    };
-    using State = std::variant<NotInjected, AllDlls, Listed>;
 
     static constexpr std::string_view host_executable = "raruva.exe";
     static constexpr std::string_view launcher_executable = "durvane.exe";
 
-    ResourceDlls() : state_(AllDlls{}) {}
-    explicit ResourceDlls(State state) : state_(std::move(state)) {}
+    ResourceDlls() = default;
+    static ResourceDlls not_injected() { return ResourceDlls(Kind::NotInjected, {}); }
+    static ResourceDlls all_dlls() { return ResourceDlls(Kind::AllDlls, {}); }
+    static ResourceDlls listed(std::vector<std::string> patterns) { return ResourceDlls(Kind::Listed, std::move(patterns)); }
 
     // From the client definitions' GameExecutableNames, GameLauncherExecutableName
     // and ExtraCommandLineParams values.
@@ -43,11 +35,15 @@ public:
     // The executable hosting a DLL of this file name, or none.
     std::optional<std::string_view> host_for(std::string_view dll_file_name) const;
 
-    const State& state() const { return state_; }
+    Kind kind() const { return kind_; }
+    const std::vector<std::string>& patterns() const { return patterns_; }
     bool operator==(const ResourceDlls&) const = default;
 
 private:
-    State state_;
+    ResourceDlls(Kind kind, std::vector<std::string> patterns) : kind_(kind), patterns_(std::move(patterns)) {}
+
+    Kind kind_ = Kind::AllDlls;
+    std::vector<std::string> patterns_;
 };
 
 // The launcher's file-name wildcard match: '*' any run, '?' one character but

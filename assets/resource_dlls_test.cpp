@@ -8,39 +8,39 @@
 namespace zarnik::assets {
 namespace {
 
-using L = ResourceDlls::Listed;
+const auto L = [](std::vector<std::string> p) { return ResourceDlls::listed(std::move(p)); };
 
 TEST(ResourceDlls, FromLaunchSettings) {
     struct Case {
         std::optional<std::string_view> exe, launcher, extra;
-        ResourceDlls::State want;
+        ResourceDlls want;
     };
     const Case cases[] = {
-        {"raruva.exe", "DURVANE.EXE", "anything", ResourceDlls::AllDlls{}},
-        {"Game.exe", "DURVANE.EXE", std::nullopt, ResourceDlls::NotInjected{}},
-        {std::nullopt, std::nullopt, std::nullopt, ResourceDlls::NotInjected{}},
-        {"Game.exe", "other.exe", std::nullopt, ResourceDlls::NotInjected{}},
+        {"raruva.exe", "DURVANE.EXE", "anything", ResourceDlls::all_dlls()},
+        {"Game.exe", "DURVANE.EXE", std::nullopt, ResourceDlls::not_injected()},
+        {std::nullopt, std::nullopt, std::nullopt, ResourceDlls::not_injected()},
+        {"Game.exe", "other.exe", std::nullopt, ResourceDlls::not_injected()},
         {"durvane.exe", std::nullopt, "-i=alpha.dll -i=beta*.dll \"raruva.exe\" -SPAWN",
-         L{{"alpha.dll", "beta*.dll"}}},
-        {"durvane.exe", std::nullopt, "\"  RARUVA.exe \" -i=alpha.dll", ResourceDlls::AllDlls{}},
-        {"durvane.exe", std::nullopt, "-i=a.dll \"raruva.exe", ResourceDlls::NotInjected{}},
-        {"durvane.exe", std::nullopt, "\"game.exe\"", ResourceDlls::NotInjected{}},
-        {" , durvane.exe, x.exe", "", "x-i=y.dll -i= \"raruva.exe\"", L{{"y.dll", ""}}},
-        {"Game.exe", std::nullopt, "\"raruva.exe\"", ResourceDlls::NotInjected{}},
+         L({"alpha.dll", "beta*.dll"})},
+        {"durvane.exe", std::nullopt, "\"  RARUVA.exe \" -i=alpha.dll", ResourceDlls::all_dlls()},
+        {"durvane.exe", std::nullopt, "-i=a.dll \"raruva.exe", ResourceDlls::not_injected()},
+        {"durvane.exe", std::nullopt, "\"game.exe\"", ResourceDlls::not_injected()},
+        {" , durvane.exe, x.exe", "", "x-i=y.dll -i= \"raruva.exe\"", L({"y.dll", ""})},
+        {"Game.exe", std::nullopt, "\"raruva.exe\"", ResourceDlls::not_injected()},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ResourceDlls::from_launch(c.exe, c.launcher, c.extra).state(), c.want)
+        EXPECT_EQ(ResourceDlls::from_launch(c.exe, c.launcher, c.extra), c.want)
             << c.exe.value_or("-") << " | " << c.extra.value_or("-");
     }
 }
 
 TEST(ResourceDlls, HostsByState) {
     EXPECT_EQ(ResourceDlls().host_for("x.dll"), "raruva.exe");
-    EXPECT_EQ(ResourceDlls(ResourceDlls::NotInjected{}).host_for("x.dll"), std::nullopt);
-    const ResourceDlls listed(L{{"", "beta*.dll"}});
+    EXPECT_EQ(ResourceDlls::not_injected().host_for("x.dll"), std::nullopt);
+    const ResourceDlls listed = L({"", "beta*.dll"});
     EXPECT_EQ(listed.host_for("Beta1.DLL"), "raruva.exe");
     EXPECT_EQ(listed.host_for("alpha.dll"), std::nullopt);
-    EXPECT_EQ(ResourceDlls(L{{""}}).host_for(""), "raruva.exe");
+    EXPECT_EQ(L({""}).host_for(""), "raruva.exe");
 }
 
 TEST(ResourceDlls, PatternTable) {
