@@ -256,8 +256,7 @@ TEST(PictureWebp, LibwebpDecodeErrors) {
     EXPECT_EQ(picture_file::libwebp_rgba(file, 3, 2, scratch).error().kind(), PictureError::Kind::FrameSize);
     ASSERT_EQ(picture_file::libwebp_rgba(file, 2, 2, scratch).value(), 4u);
     EXPECT_EQ(scratch, kLosslessPixels);  // cut to exactly the picture
-    Bytes broken = file;
-    broken.resize(broken.size() - 10);
+    const Bytes broken(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() / 2));
     EXPECT_FALSE(picture_file::libwebp_rgba(broken, 2, 2, scratch).has_value());
 }
 
