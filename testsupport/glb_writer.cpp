@@ -36,7 +36,7 @@ std::size_t GlbWriter::add_accessor(std::optional<std::size_t> view, std::uint32
 std::size_t GlbWriter::add_floats(const std::vector<float>& values, const std::string& type) {
     const std::size_t n = type == "SCALAR" ? 1 : type == "VEC2" ? 2 : type == "VEC3" ? 3 : 4;
     std::vector<std::uint8_t> bytes(values.size() * 4);
-    std::memcpy(bytes.data(), values.data(), bytes.size());
+    if (!values.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
     return add_accessor(add_view(bytes), 5126, values.size() / n, type);
 }
 
