@@ -1,4 +1,6 @@
 #include "assets/campaigns.h"
+#include "assets/client_ini.h"
+#include "assets/asset_manager.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,13 +13,7 @@ namespace zarnik::assets {
 
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
+using asset_manager::ascii_lower;
 
 // The text as a debug format quotes it.
 std::string debug_quoted(std::string_view text) {
@@ -46,15 +42,6 @@ std::optional<std::pair<std::string_view, std::string_view>> two_fields(std::str
     if (comma == std::string_view::npos) return std::nullopt;
     const std::string_view rest = value.substr(comma + 1);
     return std::pair{util::utf8::trim(value.substr(0, comma)), util::utf8::trim(rest.substr(0, rest.find(',')))};
-}
-
-std::optional<std::uint32_t> parse_u32(std::string_view text) {
-    if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
 }
 
 }  // namespace
@@ -209,7 +196,7 @@ std::expected<std::optional<std::vector<ClientCampaign>>, std::string> campaigns
         for (const auto& [key, value] : settings->entries) {
             const std::string folded = ascii_lower(key);
             if (!folded.starts_with(prefix) || value.empty()) continue;
-            const auto number = parse_u32(std::string_view(folded).substr(prefix.size()));
+            const auto number = parse_client_u32(std::string_view(folded).substr(prefix.size()));
             if (!number || *number <= 1) continue;
             numbered.insert_or_assign(*number, value);
             found = true;

@@ -1,5 +1,8 @@
 #include "assets/client_ini.h"
 
+#include <charconv>
+#include "assets/asset_manager.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,13 +17,7 @@ namespace zarnik::assets {
 
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
+using asset_manager::ascii_lower;
 
 std::string cannot_read(const std::filesystem::path& path, std::string_view reason) {
     return fmt::format("Cannot read {}: {}", path.string(), reason);
@@ -156,6 +153,15 @@ bool ClientIni::enabled(std::string_view section_name, std::string_view key) con
     if (!text || text->empty()) return false;
     const std::string folded = ascii_lower(*text);
     return folded != "0" && folded != "false" && folded != "no";
+}
+
+std::optional<std::uint32_t> parse_client_u32(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
 }
 
 }  // namespace zarnik::assets

@@ -55,4 +55,8 @@ public:
     std::map<std::string, ClientSection, std::less<>> sections;
 };
 
+// A catalog number: decimal digits with an optional leading "+", within 32 bits;
+// none for anything else.
+std::optional<std::uint32_t> parse_client_u32(std::string_view text);
+
 }  // namespace zarnik::assets

@@ -1,4 +1,5 @@
 #include "assets/client_install.h"
+#include "assets/client_ini.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,15 +19,6 @@ std::optional<std::string> folder_of(std::string_view value) {
     if (comma == std::string_view::npos) return std::nullopt;
     if (util::utf8::trim(value.substr(0, comma)).empty()) return std::nullopt;
     return std::string(util::utf8::trim(value.substr(comma + 1)));
-}
-
-std::optional<std::uint32_t> theme_number(std::string_view text) {
-    if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
 }
 
 std::optional<std::filesystem::path> theme_art(const std::filesystem::path& root,
@@ -64,7 +56,7 @@ std::optional<std::string> ClientInstall::theme_folder(const std::filesystem::pa
         }
     }
     if (!decided && chosen) {
-        if (const auto number = theme_number(*chosen)) {
+        if (const auto number = parse_client_u32(*chosen)) {
             if (const auto value = definitions.value("Themes", std::to_string(*number))) {
                 folder = folder_of(*value);
                 decided = folder.has_value();

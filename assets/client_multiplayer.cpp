@@ -1,4 +1,5 @@
 #include "assets/client_multiplayer.h"
+#include "assets/asset_manager.h"
 
 #include <algorithm>
 #include <map>
@@ -10,13 +11,7 @@ namespace zarnik::assets::client_install {
 
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
+using asset_manager::ascii_lower;
 
 bool present_not_empty(const ClientIni& ini, std::string_view section, std::string_view key) {
     const auto value = ini.value(section, key);

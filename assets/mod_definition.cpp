@@ -1,4 +1,5 @@
 #include "assets/mod_definition.h"
+#include "assets/asset_manager.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,13 +19,7 @@ namespace zarnik::assets {
 
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
+using asset_manager::ascii_lower;
 
 // The first `count` Unicode scalar values of valid UTF-8 text.
 std::string_view first_chars(std::string_view text, std::size_t count) {

@@ -1,4 +1,5 @@
 #include "assets/mod_filenames.h"
+#include "assets/asset_manager.h"
 
 #include <sys/stat.h>
 
@@ -19,13 +20,7 @@ namespace {
 namespace patch = resource_filename_patch;
 using patch::ResourceSlot;
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
+using asset_manager::ascii_lower;
 
 // Reads until `out` holds `size` bytes; false on an error or an early end.
 bool read_exactly(const util::file_system::OwnedFile& file, std::vector<std::uint8_t>& out, std::size_t size) {

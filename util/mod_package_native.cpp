@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "util/native_string.h"
 #include "util/utf8.h"
 #include "util/zip_archive.h"
 
@@ -92,16 +93,6 @@ std::expected<std::vector<std::string>, IoError> entry_names(const fs::path& fol
 
 namespace {
 
-bool equals_folded(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::string parts_text() { return fmt::format("a mod can have at most {} parts", kMaxParts); }
 std::string entries_text() { return fmt::format("mod package exceeds {} entries", kMaxEntries); }
@@ -125,12 +116,12 @@ bool loose_definition(std::string_view lowered) {
 bool ignored(std::string_view name) noexcept {
     if (name.empty()) return false;
     if (name.front() == '.') return true;
-    return equals_folded(name, "__macosx") || equals_folded(name, "thumbs.db") || equals_folded(name, "desktop.ini");
+    return eq_ignore_ascii_case(name, "__macosx") || eq_ignore_ascii_case(name, "thumbs.db") || eq_ignore_ascii_case(name, "desktop.ini");
 }
 
 bool asset_directory(std::string_view name) noexcept {
     for (std::string_view folder : {"ini", "maps", "hd_art", "taunts", "mixfiles", "resources", "widescreen"}) {
-        if (equals_folded(name, folder)) return true;
+        if (eq_ignore_ascii_case(name, folder)) return true;
     }
     return false;
 }
@@ -186,7 +177,7 @@ std::expected<bool, IoError> is_game_root(const fs::path& folder) {
             if (dot != std::string::npos) {
                 std::string_view extension = std::string_view(name).substr(dot + 1);
                 for (std::string_view known : kExtensions) {
-                    if (equals_folded(extension, known)) return true;
+                    if (eq_ignore_ascii_case(extension, known)) return true;
                 }
             }
         } else if (S_ISDIR(entry->st_mode) && asset_directory(name)) {
