@@ -43,7 +43,7 @@ using SystemTime = std::chrono::system_clock::time_point;
 using Clock = std::function<SystemTime()>;
 using WarningSink = std::function<void(std::string_view)>;
 
-// The environment variable holding the filter specification.
+// The environment variable holding the filter directives.
 inline constexpr const char* kFilterVariable = "ZARNIK_LOG";
 // Targets of the GPU hardware layer (quietened to errors by default) and of
 // the network client libraries (never above info).
