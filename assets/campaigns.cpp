@@ -15,27 +15,6 @@ namespace {
 
 using asset_manager::ascii_lower;
 
-// The text as a debug format quotes it.
-std::string debug_quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(static_cast<unsigned char>(c)));
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
-
 // "first, second, ..." -> the first two comma fields trimmed; none without a comma.
 std::optional<std::pair<std::string_view, std::string_view>> two_fields(std::string_view value) {
     const std::size_t comma = value.find(',');
@@ -61,7 +40,7 @@ std::expected<bool, std::string> CampaignReader::append(std::string_view file, s
                                                         const CampaignGroups* groups) {
     const auto skip = [&](const std::string& error) {
         log::record(log::Level::Warn, campaigns::log_target, "Skipping the campaign chapter {}: {}",
-                    debug_quoted(file), error);
+                    util::utf8::debug_quoted(file), error);
         return std::expected<bool, std::string>(true);
     };
     auto resolved = client_install::resolve_file(root_, file);

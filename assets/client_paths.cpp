@@ -13,33 +13,6 @@ namespace {
 
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
-// The text in double quotes with backslashes, quotes and control characters
-// escaped, so that a hostile name cannot forge lines or hide characters.
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t start = pos;
-        const char32_t c = util::utf8::decode_at(text, pos);
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
-            case 0: out += "\\0"; break;
-            default:
-                if (is_control(c)) {
-                    out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
-                } else {
-                    out.append(text.substr(start, pos - start));
-                }
-        }
-    }
-    out += '"';
-    return out;
-}
-
 bool part_ok(std::string_view part) {
     if (part.empty() || part == "." || part == ".." || part.find(':') != std::string_view::npos) return false;
     std::size_t pos = 0;
@@ -53,7 +26,7 @@ bool part_ok(std::string_view part) {
 
 std::expected<std::vector<std::string>, std::string> path_parts(std::string_view text) {
     const auto refuse = [&] {
-        return std::unexpected(fmt::format("Client path must stay inside the selected folder: {}", quoted(text)));
+        return std::unexpected(fmt::format("Client path must stay inside the selected folder: {}", util::utf8::debug_quoted(text)));
     };
     if (text.size() > max_client_path_bytes) return refuse();
     std::vector<std::string> parts;

@@ -28,30 +28,6 @@ std::string_view first_chars(std::string_view text, std::size_t count) {
     return text.substr(0, pos);
 }
 
-std::string escaped_quoted(std::string_view text) {
-    std::string out = "\"";
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t start = pos;
-        const char32_t c = util::utf8::decode_at(text, pos);
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
-            case 0: out += "\\0"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
-                } else {
-                    out.append(text.substr(start, pos - start));
-                }
-        }
-    }
-    return out + "\"";
-}
-
 std::optional<std::string>* files_root(util::IniRootConfig& files, std::string_view key) {
     if (key == "rules") return &files.rules;
     if (key == "art") return &files.art;
@@ -183,7 +159,7 @@ std::expected<ModDefinition, std::string> ModDefinition::parse(std::string_view 
         const bool resource_section = section == "files" || section == "archives" || section == "extensions";
         if (equals == std::string_view::npos) {
             if (resource_section) {
-                return std::unexpected(fmt::format("[{}] expected Key=value, found {}", section, escaped_quoted(line)));
+                return std::unexpected(fmt::format("[{}] expected Key=value, found {}", section, util::utf8::debug_quoted(line)));
             }
             continue;
         }

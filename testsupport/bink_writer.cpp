@@ -1,4 +1,5 @@
 #include "testsupport/bink_writer.h"
+#include "testsupport/asset_writers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +15,6 @@ namespace zarnik::testsupport::bink {
 namespace {
 
 [[noreturn]] void refuse(const std::string& what) { throw std::invalid_argument("bink writer: " + what); }
-
-void le32(Bytes& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 
 }  // namespace
 
@@ -54,7 +51,7 @@ Bytes write_movie(const Movie& m) {
         for (std::size_t i = 0; i < t; ++i) {
             const Bytes empty;
             const Bytes& a = i < f.audio.size() ? f.audio[i] : empty;
-            le32(p, static_cast<std::uint32_t>(a.size()));
+            put_u32(p, static_cast<std::uint32_t>(a.size()));
             p.insert(p.end(), a.begin(), a.end());
         }
         p.insert(p.end(), f.video.begin(), f.video.end());
@@ -65,22 +62,22 @@ Bytes write_movie(const Movie& m) {
     std::size_t total = offset;
     for (const Bytes& p : packets) total += p.size();
     out.insert(out.end(), {'B', 'I', 'K', static_cast<std::uint8_t>(m.version_k ? 'k' : 'i')});
-    le32(out, static_cast<std::uint32_t>(total - 8));
-    le32(out, static_cast<std::uint32_t>(m.frames.size()));
-    le32(out, largest);
-    le32(out, static_cast<std::uint32_t>(m.frames.size()));
-    le32(out, m.width);
-    le32(out, m.height);
-    le32(out, m.fps_numerator);
-    le32(out, m.fps_denominator);
-    le32(out, m.video_flags);
-    le32(out, static_cast<std::uint32_t>(t));
-    if (m.version_k) le32(out, 0);
-    for (std::size_t i = 0; i < t; ++i) le32(out, 0x4000);
-    for (const Track& tr : m.tracks) le32(out, tr.sample_rate | static_cast<std::uint32_t>(tr.flags) << 16);
-    for (std::size_t i = 0; i < t; ++i) le32(out, static_cast<std::uint32_t>(i));
+    put_u32(out, static_cast<std::uint32_t>(total - 8));
+    put_u32(out, static_cast<std::uint32_t>(m.frames.size()));
+    put_u32(out, largest);
+    put_u32(out, static_cast<std::uint32_t>(m.frames.size()));
+    put_u32(out, m.width);
+    put_u32(out, m.height);
+    put_u32(out, m.fps_numerator);
+    put_u32(out, m.fps_denominator);
+    put_u32(out, m.video_flags);
+    put_u32(out, static_cast<std::uint32_t>(t));
+    if (m.version_k) put_u32(out, 0);
+    for (std::size_t i = 0; i < t; ++i) put_u32(out, 0x4000);
+    for (const Track& tr : m.tracks) put_u32(out, tr.sample_rate | static_cast<std::uint32_t>(tr.flags) << 16);
+    for (std::size_t i = 0; i < t; ++i) put_u32(out, static_cast<std::uint32_t>(i));
     for (std::size_t i = 0; i < packets.size(); ++i) {
-        le32(out, static_cast<std::uint32_t>(offset) | ((i == 0 || m.frames[i].keyframe) ? 1u : 0u));
+        put_u32(out, static_cast<std::uint32_t>(offset) | ((i == 0 || m.frames[i].keyframe) ? 1u : 0u));
         offset += packets[i].size();
     }
     for (const Bytes& p : packets) out.insert(out.end(), p.begin(), p.end());

@@ -1,16 +1,9 @@
 #include "testsupport/glb_writer.h"
+#include "testsupport/asset_writers.h"
 
 #include <cstring>
 
 namespace zarnik::testsupport {
-
-namespace {
-
-void le32(GlbBytes& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-}  // namespace
 
 GlbWriter::GlbWriter() { doc = {{"asset", {{"version", "2.0"}}}}; }
 
@@ -71,13 +64,13 @@ GlbBytes write_glb(const std::string& json, std::span<const std::uint8_t> bin, s
     std::vector<std::uint8_t> data(bin.begin(), bin.end());
     while (data.size() % 4) data.push_back(0);
     GlbBytes out = {'g', 'l', 'T', 'F'};
-    le32(out, version);
-    le32(out, 0);
-    le32(out, static_cast<std::uint32_t>(text.size()));
+    put_u32(out, version);
+    put_u32(out, 0);
+    put_u32(out, static_cast<std::uint32_t>(text.size()));
     out.insert(out.end(), {'J', 'S', 'O', 'N'});
     out.insert(out.end(), text.begin(), text.end());
     if (!data.empty()) {
-        le32(out, static_cast<std::uint32_t>(data.size()));
+        put_u32(out, static_cast<std::uint32_t>(data.size()));
         out.insert(out.end(), {'B', 'I', 'N', 0});
         out.insert(out.end(), data.begin(), data.end());
     }

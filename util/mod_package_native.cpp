@@ -28,31 +28,6 @@ std::string lower_ascii(std::string_view text) {
     return out;
 }
 
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t start = pos;
-        char32_t c = utf8::decode_at(text, pos);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
-            default:
-                if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-                    out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
-                } else {
-                    out.append(text.substr(start, pos - start));
-                }
-        }
-    }
-    out += "\"";
-    return out;
-}
-
 std::string join_key(const std::vector<std::string>& components) {
     std::string key;
     for (const auto& c : components) {
@@ -127,7 +102,7 @@ bool asset_directory(std::string_view name) noexcept {
 }
 
 std::expected<void, IoError> portable_component(std::string_view component) {
-    auto unsafe = [&] { return invalid("unsafe mod package path component " + native::quoted(component)); };
+    auto unsafe = [&] { return invalid("unsafe mod package path component " + utf8::debug_quoted(component)); };
     std::string stem = lower_ascii(component.substr(0, component.find('.')));
     while (!stem.empty() && (stem.back() == ' ' || stem.back() == '\t' || stem.back() == '\n' ||
                              stem.back() == '\r' || stem.back() == '\f' || stem.back() == '\v')) {
@@ -206,7 +181,7 @@ std::expected<void, IoError> check_part_names(std::span<const Part> parts) {
     for (const Part& part : parts) {
         if (!seen.insert(lower_ascii(part.name)).second) {
             return std::unexpected(
-                invalid("more than one mod part is named " + native::quoted(part.name) + ". Keep one copy of each part"));
+                invalid("more than one mod part is named " + utf8::debug_quoted(part.name) + ". Keep one copy of each part"));
         }
     }
     return {};
@@ -356,7 +331,7 @@ std::expected<void, IoError> Merge::zip_part(const Part& part) {
         if (entry->unix_mode || entry->is_symlink) {
             std::uint32_t type = entry->unix_mode.value_or(0xA000) & 0xF000;
             bool ok = !entry->is_symlink && (type == 0 || type == (folder ? 0x4000u : 0x8000u));
-            if (!ok) return std::unexpected(invalid("mod package contains a link or special file at " + native::quoted(name)));
+            if (!ok) return std::unexpected(invalid("mod package contains a link or special file at " + utf8::debug_quoted(name)));
         }
         std::vector<std::string> relative;
         bool skip = false;
@@ -420,7 +395,7 @@ std::expected<void, IoError> Merge::directory(const fs::path& source, const std:
             if (auto made = destination(relative, true); !made) return std::unexpected(made.error());
             if (auto ok = directory(path, relative, depth + 1); !ok) return ok;
         } else if (S_ISLNK(entry->st_mode)) {
-            return std::unexpected(invalid("mod package contains a link at " + native::quoted(name)));
+            return std::unexpected(invalid("mod package contains a link at " + utf8::debug_quoted(name)));
         } else {
             if (auto ok = loose_file(path, relative); !ok) return ok;
         }

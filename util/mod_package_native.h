@@ -113,9 +113,6 @@ IoError interrupted();
 
 // Helpers shared with the import.
 std::string lower_ascii(std::string_view text);
-// The text in double quotes with quotes, backslashes and non-printable
-// characters escaped.
-std::string quoted(std::string_view text);
 std::string join_key(const std::vector<std::string>& components);
 // Metadata without following links.
 std::expected<struct ::stat, IoError> lstat_of(const std::filesystem::path& path);

@@ -355,7 +355,6 @@ TEST(ModPackageTest, NameRules) {
     EXPECT_FALSE(portable_component("a\xC2\x85z").has_value());  // U+0085
     EXPECT_FALSE(portable_component(std::string(256, 'a')).has_value());
     EXPECT_TRUE(portable_component(std::string(255, 'a')).has_value());
-    EXPECT_EQ(quoted("a\"b\\c\n\x01\xC3\xA9"), "\"a\\\"b\\\\c\\n\\u{1}\xC3\xA9\"");
 }
 
 }  // namespace

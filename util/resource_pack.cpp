@@ -39,7 +39,7 @@ std::string path_text(const fs::path& path) { return utf8::lossy(path.native());
 }  // namespace
 
 std::string debug_string(const Installed& installed) {
-    auto quoted = [](const fs::path& p) { return mod_package::native::quoted(path_text(p)); };
+    auto quoted = [](const fs::path& p) { return utf8::debug_quoted(path_text(p)); };
     return fmt::format("Installed {{ game: {}, hd: {} }}", quoted(installed.game),
                        installed.hd ? "Some(" + quoted(*installed.hd) + ")" : std::string("None"));
 }

@@ -33,4 +33,9 @@ inline std::string_view trim(std::string_view text) noexcept { return trim_end(t
 // Appends the UTF-8 form of a Unicode scalar value.
 void append(std::string& out, char32_t c);
 
+// The text in double quotes with quotes, backslashes and control characters
+// (U+0000 to U+001F, U+007F to U+009F) escaped, as error texts show names: a
+// hostile name cannot forge lines or hide characters.
+std::string debug_quoted(std::string_view text);
+
 }  // namespace zarnik::util::utf8

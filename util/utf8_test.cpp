@@ -41,5 +41,11 @@ TEST(Utf8Test, TrimsUnicodeWhiteSpace) {
     EXPECT_EQ(out, "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
 }
 
+TEST(Utf8, DebugQuotedEscapesQuotesAndControls) {
+    EXPECT_EQ(utf8::debug_quoted("a\"b\\c\n\x01\xC3\xA9"), "\"a\\\"b\\\\c\\n\\u{1}\xC3\xA9\"");
+    // C1 controls are escaped too; other characters pass as written.
+    EXPECT_EQ(utf8::debug_quoted(std::string_view("\xC2\x85\t\r\x7F\0x", 7)), "\"\\u{85}\\t\\r\\u{7f}\\0x\"");
+}
+
 }  // namespace
 }  // namespace zarnik::util
