@@ -5,6 +5,7 @@
 #include <random>
 
 #include "testsupport/asset_writers.h"
+#include "testsupport/test_env.h"
 
 namespace zarnik::assets {
 namespace {
@@ -79,7 +80,7 @@ TEST(ShpRle, BudgetEdgeAndLargeFrames) {
 
 TEST(ShpRle, RoundTripsRandomFrames) {
     std::mt19937 rng(42);
-    const int rounds = std::getenv("ZARNIK_SANITIZED") ? 50 : 300;
+    const int rounds = testsupport::sanitized() ? 50 : 300;
     for (int round = 0; round < rounds; ++round) {
         const std::size_t w = rng() % 70, h = rng() % 40;
         Bytes pixels(w * h);

@@ -1,4 +1,5 @@
 #include "rules/ini_value.h"
+#include "testsupport/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,7 @@ std::string random_decimal(std::mt19937_64& rng, int min_exp, int max_exp) {
 
 TEST(IniValueFloat, ClosestConversionsAgreeWithGlibc) {
     std::mt19937_64 rng(2024);
-    const int rounds = std::getenv("ZARNIK_SANITIZED") ? 4000 : 40000;
+    const int rounds = testsupport::sanitized() ? 4000 : 40000;
     for (int i = 0; i < rounds; ++i) {
         std::string d64 = random_decimal(rng, -340, 320);
         auto ours = try_parse_leading_f64(d64, false);
@@ -199,7 +200,7 @@ double strtod_toward_zero(const std::string& text) {
 
 TEST(IniValueFloat, ChopConversionAgreesWithGlibcTowardZero) {
     std::mt19937_64 rng(77);
-    const int rounds = std::getenv("ZARNIK_SANITIZED") ? 3000 : 30000;
+    const int rounds = testsupport::sanitized() ? 3000 : 30000;
     for (int i = 0; i < rounds; ++i) {
         std::string d = random_decimal(rng, -335, 315);
         double closest = *try_parse_leading_f64(d, false);

@@ -35,6 +35,13 @@ struct X87Reg {
 // ignores the precision and rounding control). Tests skip then.
 bool x87_hardware_available();
 
+// Skips the current test where the x87 unit is no faithful oracle (valgrind).
+#define REQUIRE_X87_HARDWARE()                                                   \
+    do {                                                                         \
+        if (!::zarnik::testsupport::x87_hardware_available())                    \
+            GTEST_SKIP() << "the x87 unit is not a faithful oracle here";       \
+    } while (0)
+
 namespace x87hw {
 
 X87Reg fadd(X87Reg a, X87Reg b);   // a + b

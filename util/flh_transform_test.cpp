@@ -11,16 +11,14 @@
 #include "testsupport/x87_hardware_chains.h"
 #include "util/fatal.h"
 #include "util/native_trig.h"
+#include "testsupport/test_env.h"
 
 namespace zarnik::util::flh_transform {
 namespace {
 
 namespace hw = testsupport::hw_chain;
 
-bool sanitized() {
-    const char* s = std::getenv("ZARNIK_SANITIZED");
-    return s != nullptr && std::string_view(s) == "1";
-}
+using testsupport::sanitized;
 
 constexpr std::array<float, 3> kNoTurret{0, 0, 0};
 
@@ -141,7 +139,7 @@ WorldDelta hw_barrel(const std::array<std::int32_t, 3>& first, const std::array<
 
 // Every turret facing, against random bodies, poses, offsets and mirrors.
 TEST(FlhTransform, EveryFacingMatchesTheX87Unit) {
-    if (!testsupport::x87_hardware_available()) GTEST_SKIP() << "the x87 unit is not a faithful oracle here";
+    REQUIRE_X87_HARDWARE();
     std::mt19937_64 rng(1108);
     const auto lepton = [&](std::int32_t range) {
         return static_cast<std::int32_t>(rng() % (2 * range + 1)) - range;

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "testsupport/codec_samples.h"
+#include "testsupport/test_env.h"
 
 namespace zarnik::util::lcw {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-bool sanitized() { return std::getenv("ZARNIK_SANITIZED") != nullptr; }
+using testsupport::sanitized;
 
 // The command table read plainly, one byte at a time: the oracle for the
 // decoder's wide copies and its order of checks.

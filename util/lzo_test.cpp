@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testsupport/codec_samples.h"
+#include "testsupport/test_env.h"
 
 namespace zarnik::util::lzo {
 namespace {
@@ -17,7 +18,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytes_of(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
-bool sanitized() { return std::getenv("ZARNIK_SANITIZED") != nullptr; }
+using testsupport::sanitized;
 
 // liblzo2's bounds-checked decoder; "input not consumed" (bytes after the end
 // marker) counts as success, as it does for ours.

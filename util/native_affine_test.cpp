@@ -13,22 +13,14 @@
 #include "testsupport/x87_hardware.h"
 #include "testsupport/x87_hardware_chains.h"
 #include "util/fatal.h"
+#include "testsupport/test_env.h"
 
 namespace zarnik::util::native_affine {
 namespace {
 
 namespace hw = testsupport::hw_chain;
 
-std::uint64_t iterations(std::uint64_t n) {
-    const char* s = std::getenv("ZARNIK_SANITIZED");
-    return s != nullptr && std::string_view(s) == "1" ? n / 20 : n;
-}
-
-#define REQUIRE_X87_HARDWARE()                                            \
-    do {                                                                  \
-        if (!testsupport::x87_hardware_available())                       \
-            GTEST_SKIP() << "the x87 unit is not a faithful oracle here"; \
-    } while (0)
+using testsupport::iterations;
 
 float f32_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 std::uint32_t bits_of(float f) { return std::bit_cast<std::uint32_t>(f); }
@@ -250,7 +242,7 @@ Matrix random_matrix(std::mt19937_64& rng) {
 TEST(NativeAffine, ChainsMatchTheX87Unit) {
     REQUIRE_X87_HARDWARE();
     std::mt19937_64 rng(1106);
-    const std::uint64_t n = iterations(12000);
+    const std::uint64_t n = iterations(12000, 20);
     for (std::uint64_t round = 0; round < n; ++round) {
         const Matrix a = random_matrix(rng);
         const Matrix b = random_matrix(rng);

@@ -14,6 +14,7 @@
 
 #include "testsupport/x87_hardware.h"
 #include "util/fatal.h"
+#include "testsupport/test_env.h"
 
 namespace zarnik::util::native_angle {
 namespace {
@@ -28,7 +29,7 @@ std::uint32_t f32_bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 X87Value f64(double d) { return *X87Chop53::load_f64(std::bit_cast<std::uint64_t>(d)); }
 std::uint64_t f64_bits_of(const X87Value& v) { return *X87Chop53::store_f64(v); }
 
-bool sanitized() { return std::getenv("ZARNIK_SANITIZED") != nullptr; }
+using testsupport::sanitized;
 
 TEST(AtanTable, TellingRowsAndStoredFormShape) {
     const auto& t = atan_bits();

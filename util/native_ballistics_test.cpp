@@ -9,6 +9,7 @@
 
 #include "testsupport/x87_hardware.h"
 #include "util/fatal.h"
+#include "testsupport/test_env.h"
 
 namespace zarnik::util {
 namespace {
@@ -132,9 +133,8 @@ bool hw_can_reach(std::int32_t speed, std::int32_t distance, std::int32_t height
 }
 
 TEST(Ballistics, MatchesTheX87Unit) {
-    if (!testsupport::x87_hardware_available()) GTEST_SKIP() << "the x87 unit is not a faithful oracle here";
-    const char* env = std::getenv("ZARNIK_SANITIZED");
-    const int n = env != nullptr && std::string_view(env) == "1" ? 3000 : 60000;
+    REQUIRE_X87_HARDWARE();
+    const int n = testsupport::sanitized() ? 3000 : 60000;
     std::mt19937_64 rng(1109);
     std::uniform_real_distribution<double> real_gravity(0.0, 30.0);
     int reachable = 0;

@@ -11,6 +11,7 @@
 
 #include "testsupport/x87_hardware.h"
 #include "testsupport/x87_hardware_chains.h"
+#include "testsupport/test_env.h"
 
 namespace zarnik::util::native_quaternion {
 namespace {
@@ -94,9 +95,8 @@ Matrix3x4 hardware_conversion(const Quaternion& q) {
 }
 
 TEST(NativeQuaternion, MatchesTheX87Unit) {
-    if (!testsupport::x87_hardware_available()) GTEST_SKIP() << "the x87 unit is not a faithful oracle here";
-    const char* s = std::getenv("ZARNIK_SANITIZED");
-    const int n = s != nullptr && std::string_view(s) == "1" ? 2000 : 40000;
+    REQUIRE_X87_HARDWARE();
+    const int n = testsupport::sanitized() ? 2000 : 40000;
     std::mt19937_64 rng(1107);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     for (int round = 0; round < n; ++round) {

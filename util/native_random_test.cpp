@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "testsupport/x87_hardware.h"
+#include "testsupport/test_env.h"
 
 namespace zarnik::util::native_random {
 namespace {
@@ -108,10 +109,9 @@ TEST(NativeRandom, MinutesTimerFramesTakesNonFiniteMinutes) {
 }
 
 TEST(NativeRandom, MinutesTimerFramesMatchesTheX87Unit) {
-    if (!testsupport::x87_hardware_available()) GTEST_SKIP() << "the x87 unit is not a faithful oracle here";
+    REQUIRE_X87_HARDWARE();
     namespace hw = testsupport::x87hw;
-    const char* s = std::getenv("ZARNIK_SANITIZED");
-    const int n = s != nullptr && std::string_view(s) == "1" ? 5000 : 100000;
+    const int n = testsupport::sanitized() ? 5000 : 100000;
     std::mt19937_64 rng(1110);
     std::uniform_real_distribution<double> minutes(0.0, 60.0);
     for (int round = 0; round < n; ++round) {

@@ -1,4 +1,5 @@
 #include "util/native_string.h"
+#include "testsupport/test_env.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -16,7 +17,7 @@ namespace {
 
 std::vector<std::uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
 
-bool sanitized() { return std::getenv("ZARNIK_SANITIZED") != nullptr; }
+using testsupport::sanitized;
 
 // glibc's converter, an independent reading of ISO/IEC 8859-1 and UTF-8.
 std::optional<std::string> iconv_convert(const char* to, const char* from, std::string_view in) {

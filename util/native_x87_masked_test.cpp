@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "testsupport/x87_hardware.h"
+#include "testsupport/test_env.h"
 
 namespace zarnik::util {
 namespace {
@@ -19,16 +20,7 @@ using V = MaskedX87Value;
 using testsupport::to_x87_reg;
 namespace hw = testsupport::x87hw;
 
-std::uint64_t iterations(std::uint64_t n) {
-    const char* s = std::getenv("ZARNIK_SANITIZED");
-    return s != nullptr && std::string_view(s) == "1" ? n / 10 : n;
-}
-
-#define REQUIRE_X87_HARDWARE()                                                   \
-    do {                                                                         \
-        if (!testsupport::x87_hardware_available())                              \
-            GTEST_SKIP() << "the x87 unit is not a faithful oracle here";       \
-    } while (0)
+using testsupport::iterations;
 
 V d(double x) { return M::load_f64(std::bit_cast<std::uint64_t>(x)); }
 const V kPosInf = V::infinity(false);

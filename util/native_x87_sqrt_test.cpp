@@ -17,6 +17,7 @@
 #include "testsupport/x87_hardware.h"
 #include "util/fatal.h"
 #include "util/native_x87.h"
+#include "testsupport/test_env.h"
 
 namespace zarnik::util {
 namespace {
@@ -29,16 +30,7 @@ using native_x87::distance_3d_leptons;
 using native_x87::sqrt_approx_f32;
 using native_x87::sqrt_approx_length;
 
-std::uint64_t iterations(std::uint64_t n) {
-    const char* s = std::getenv("ZARNIK_SANITIZED");
-    return s != nullptr && std::string_view(s) == "1" ? n / 10 : n;
-}
-
-#define REQUIRE_X87_HARDWARE()                                                   \
-    do {                                                                         \
-        if (!testsupport::x87_hardware_available())                              \
-            GTEST_SKIP() << "the x87 unit is not a faithful oracle here";       \
-    } while (0)
+using testsupport::iterations;
 
 X87Value f32(std::uint32_t bits) { return *X87Chop53::load_f32(bits); }
 X87Value f64(double d) { return *X87Chop53::load_f64(std::bit_cast<std::uint64_t>(d)); }

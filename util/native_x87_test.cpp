@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "testsupport/x87_hardware.h"
+#include "testsupport/test_env.h"
 
 namespace zarnik::util {
 namespace {
@@ -19,17 +20,7 @@ namespace {
 using testsupport::to_x87_reg;
 namespace hw = testsupport::x87hw;
 
-// Randomised loops run shorter under the sanitizers.
-std::uint64_t iterations(std::uint64_t n) {
-    const char* s = std::getenv("ZARNIK_SANITIZED");
-    return s != nullptr && std::string_view(s) == "1" ? n / 10 : n;
-}
-
-#define REQUIRE_X87_HARDWARE()                                                   \
-    do {                                                                         \
-        if (!testsupport::x87_hardware_available())                              \
-            GTEST_SKIP() << "the x87 unit is not a faithful oracle here";       \
-    } while (0)
+using testsupport::iterations;
 
 X87Value f64(double d) { return *X87Chop53::load_f64(std::bit_cast<std::uint64_t>(d)); }
 X87Value pow2(std::int32_t e, bool sign = false) { return X87Value{std::uint64_t(1) << 52, e, sign}; }
