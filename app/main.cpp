@@ -5,7 +5,7 @@
 
 #include "app/launch.h"
 #include "util/fatal.h"
-#include "util/logging.h"
+#include "util/platform/logging.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         return status;
     } catch (const zarnik::util::FatalError& e) {
         // A broken invariant: the crash report (live log block, except.txt) when installed.
-        zarnik::util::logging::report_panic(zarnik::util::logging::panic_info(e));
+        zarnik::util::platform::logging::report_panic(zarnik::util::platform::logging::panic_info(e));
         return 101;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Error: %s\n", e.what());

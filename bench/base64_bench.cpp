@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "util/base64.h"
+#include "util/codecs/base64.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::vector<std::uint8_t> payload() {
 
 void BM_Base64Encode(benchmark::State& state) {
     auto bytes = payload();
-    for (auto _ : state) benchmark::DoNotOptimize(zarnik::util::base64_encode(bytes));
+    for (auto _ : state) benchmark::DoNotOptimize(zarnik::util::codecs::base64_encode(bytes));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_Base64Encode);
@@ -37,14 +37,14 @@ void BM_Base64EncodeOpenSsl(benchmark::State& state) {
 BENCHMARK(BM_Base64EncodeOpenSsl);
 
 void BM_Base64Decode(benchmark::State& state) {
-    auto text = zarnik::util::base64_encode(payload());
-    for (auto _ : state) benchmark::DoNotOptimize(zarnik::util::base64_decode(text));
+    auto text = zarnik::util::codecs::base64_encode(payload());
+    for (auto _ : state) benchmark::DoNotOptimize(zarnik::util::codecs::base64_decode(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_Base64Decode);
 
 void BM_Base64DecodeOpenSsl(benchmark::State& state) {
-    auto text = zarnik::util::base64_encode(payload());
+    auto text = zarnik::util::codecs::base64_encode(payload());
     std::vector<unsigned char> out(text.size());
     for (auto _ : state) {
         benchmark::DoNotOptimize(EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
@@ -55,10 +55,10 @@ void BM_Base64DecodeOpenSsl(benchmark::State& state) {
 BENCHMARK(BM_Base64DecodeOpenSsl);
 
 void BM_PackedSectionBytes(benchmark::State& state) {
-    auto text = zarnik::util::base64_encode(payload());
+    auto text = zarnik::util::codecs::base64_encode(payload());
     std::vector<std::uint8_t> out(text.size());
     for (auto _ : state) {
-        zarnik::util::PackedSectionBytes stream(text);
+        zarnik::util::codecs::PackedSectionBytes stream(text);
         benchmark::DoNotOptimize(stream.read(out));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "assets/bink_decode.h"
-#include "assets/bink_file.h"
+#include "assets/media/bink_decode.h"
+#include "assets/media/bink_file.h"
 #include "testsupport/bink_writer.h"
 #include "testsupport/ffmpeg_oracle.h"
 #include "testsupport/temp_dir.h"
@@ -39,7 +39,8 @@ const std::vector<std::uint8_t>& movie() {
 }
 
 void BM_BinkDecode640x480(benchmark::State& state) {
-    using namespace zarnik::assets;
+    using namespace zarnik::assets::media;
+    using zarnik::assets::store::SharedBytes;
     auto file = BinkFile::parse(SharedBytes::copy_of(movie())).value();
     auto decoder = BinkDecoder::create(file.header()).value();
     std::size_t frame = 0;

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "assets/csf_file.h"
+#include "assets/formats/csf_file.h"
 #include "testsupport/csf_writer.h"
 
 namespace {
@@ -35,7 +35,7 @@ const Table& table() {
 void BM_CsfLoad50k(benchmark::State& state) {
     const Table& t = table();
     for (auto _ : state) {
-        auto csf = zarnik::assets::CsfFile::from_bytes(t.bytes);
+        auto csf = zarnik::assets::formats::CsfFile::from_bytes(t.bytes);
         benchmark::DoNotOptimize(csf->version);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * t.pairs.size()));

@@ -10,12 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "rules/ini_parser.h"
-#include "rules/ozzar_switch.h"
+#include "rules/ini/ini_parser.h"
+#include "rules/ini/ozzar_switch.h"
 
 namespace {
 
-using zarnik::rules::IniFile;
+using zarnik::rules::ini::IniFile;
 
 const std::string& rules_text() {
     static const std::string text = [] {
@@ -51,7 +51,7 @@ std::span<const std::uint8_t> rules_bytes() {
 }
 
 void BM_IniParseRules(benchmark::State& state) {
-    zarnik::rules::ozzar_switch::OzzarWay way{zarnik::rules::ozzar_switch::OzzarMode::Off};
+    zarnik::rules::ini::ozzar_switch::OzzarWay way{zarnik::rules::ini::ozzar_switch::OzzarMode::Off};
     auto bytes = rules_bytes();
     for (auto _ : state) benchmark::DoNotOptimize(IniFile::from_bytes(bytes));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
@@ -97,7 +97,7 @@ BENCHMARK(BM_InihParseStore)->Unit(benchmark::kMillisecond);
 
 // One million key lookups through the classic CRC-sorted indexes.
 void BM_IniGetMillion(benchmark::State& state) {
-    zarnik::rules::ozzar_switch::OzzarWay way{zarnik::rules::ozzar_switch::OzzarMode::Off};
+    zarnik::rules::ini::ozzar_switch::OzzarWay way{zarnik::rules::ini::ozzar_switch::OzzarMode::Off};
     IniFile doc = IniFile::from_bytes(rules_bytes());
     std::vector<std::pair<std::string, std::string>> queries;
     std::mt19937 rng(3);
@@ -132,7 +132,7 @@ std::string inheriting_text(bool own_keys) {
 // Ozzar syntax, 5000 sections inheriting in their headers. Without own keys
 // every name is distinct; with them each child leaves two sections of its name.
 void BM_OzzarInheritance(benchmark::State& state) {
-    zarnik::rules::ozzar_switch::OzzarWay way{zarnik::rules::ozzar_switch::OzzarMode::On};
+    zarnik::rules::ini::ozzar_switch::OzzarWay way{zarnik::rules::ini::ozzar_switch::OzzarMode::On};
     const std::string text = inheriting_text(state.range(0) != 0);
     for (auto _ : state) benchmark::DoNotOptimize(IniFile::from_str(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "util/lcw.h"
+#include "util/codecs/lcw.h"
 
 namespace {
 
@@ -25,14 +25,14 @@ Bytes overlay_plane() {
 
 void BM_LcwDecodeChunks(benchmark::State& state) {
     const Bytes raw = overlay_plane();
-    const Bytes framed = zarnik::util::lcw::compress_chunks(raw, 8192);
+    const Bytes framed = zarnik::util::codecs::lcw::compress_chunks(raw, 8192);
     Bytes out(raw.size());
     for (auto _ : state) {
         std::size_t pos = 0, at = 0;
         while (pos + 4 <= framed.size()) {
             const std::size_t packed = framed[pos] | (std::size_t{framed[pos + 1]} << 8);
             const std::size_t unpacked = framed[pos + 2] | (std::size_t{framed[pos + 3]} << 8);
-            auto n = zarnik::util::lcw::lcw_decompress(std::span(framed).subspan(pos + 4, packed),
+            auto n = zarnik::util::codecs::lcw::lcw_decompress(std::span(framed).subspan(pos + 4, packed),
                                                        std::span(out).subspan(at, unpacked));
             if (!n) state.SkipWithError("decode failed");
             at += unpacked;
@@ -57,7 +57,7 @@ BENCHMARK(BM_LcwMemcpyCeiling);
 
 void BM_LcwEncodeChunks(benchmark::State& state) {
     const Bytes raw = overlay_plane();
-    for (auto _ : state) benchmark::DoNotOptimize(zarnik::util::lcw::compress_chunks(raw, 8192));
+    for (auto _ : state) benchmark::DoNotOptimize(zarnik::util::codecs::lcw::compress_chunks(raw, 8192));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * raw.size()));
 }
 BENCHMARK(BM_LcwEncodeChunks);

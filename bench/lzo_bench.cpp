@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "testsupport/codec_samples.h"
-#include "util/lzo.h"
+#include "util/codecs/lzo.h"
 
 namespace {
 
@@ -41,11 +41,11 @@ const char* const kSamples[] = {"map-cells", "preview", "ini-text", "noise", "pe
 template <bool Ours>
 void BM_LzoDecode(benchmark::State& state) {
     const Bytes& raw = sample(kSamples[state.range(0)]);
-    const Bytes packed = state.range(1) == 0 ? liblzo_compress(raw) : zarnik::util::lzo::lzo1x_stream(raw, true);
+    const Bytes packed = state.range(1) == 0 ? liblzo_compress(raw) : zarnik::util::codecs::lzo::lzo1x_stream(raw, true);
     Bytes out(raw.size());
     for (auto _ : state) {
         if constexpr (Ours) {
-            auto n = zarnik::util::lzo::lzo1x_decompress(packed, out);
+            auto n = zarnik::util::codecs::lzo::lzo1x_decompress(packed, out);
             if (!n || *n != raw.size()) state.SkipWithError("decode failed");
         } else {
             lzo_uint n = out.size();
@@ -71,7 +71,7 @@ BENCHMARK(BM_LzoDecode<false>)->Name("BM_LzoDecode/liblzo2_safe")->Apply(decode_
 
 void BM_LzoEncodeOurs(benchmark::State& state) {
     const Bytes& raw = sample(kSamples[state.range(0)]);
-    for (auto _ : state) benchmark::DoNotOptimize(zarnik::util::lzo::compress_chunks(raw, 8192));
+    for (auto _ : state) benchmark::DoNotOptimize(zarnik::util::codecs::lzo::compress_chunks(raw, 8192));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * raw.size()));
     state.SetLabel(kSamples[state.range(0)]);
 }

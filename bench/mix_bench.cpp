@@ -5,13 +5,13 @@
 #include <random>
 #include <unordered_map>
 
-#include "assets/mix_archive.h"
+#include "assets/archive/mix_archive.h"
 #include "testsupport/mix_writer.h"
 
 namespace {
 
-using zarnik::assets::MixArchive;
-using zarnik::assets::MixEntry;
+using zarnik::assets::archive::MixArchive;
+using zarnik::assets::archive::MixEntry;
 
 struct Fixture {
     std::vector<std::uint32_t> ids;
@@ -77,13 +77,13 @@ BENCHMARK(BM_MixParse20k);
 
 // ---- the asset store -------------------------------------------------------------
 
-#include "assets/asset_store.h"
+#include "assets/store/asset_store.h"
 #include "testsupport/install_tree.h"
 
 namespace {
 
 using zarnik::testsupport::MixFile;
-using Store = zarnik::assets::AssetStore<zarnik::assets::NoRoomInis>;
+using Store = zarnik::assets::store::AssetStore<zarnik::assets::store::NoRoomInis>;
 
 // An expansion installation of 60 archives holding 50,000 files in all, with
 // the two theaters' archives nested in cachemd.mix.

@@ -9,11 +9,11 @@
 #include <random>
 #include <vector>
 
-#include "util/native_angle.h"
+#include "util/classic/angle.h"
 
 namespace {
 
-using zarnik::util::native_angle::Position;
+using zarnik::util::classic::angle::Position;
 
 struct Delta {
     Position from;
@@ -37,7 +37,7 @@ void BM_FacingBetween(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         const Delta& x = d[i++ & 4095];
-        benchmark::DoNotOptimize(zarnik::util::native_angle::facing16_between(x.from, x.to));
+        benchmark::DoNotOptimize(zarnik::util::classic::angle::facing16_between(x.from, x.to));
     }
 }
 BENCHMARK(BM_FacingBetween);
@@ -49,7 +49,7 @@ void BM_FacingExactChain(benchmark::State& state) {
         const Delta& x = d[i++ & 4095];
         const auto y = std::bit_cast<std::uint32_t>(static_cast<float>(x.from.y - x.to.y));
         const auto dx = std::bit_cast<std::uint32_t>(static_cast<float>(x.to.x - x.from.x));
-        benchmark::DoNotOptimize(zarnik::util::native_angle::detail::facing16_from_f32_pair_exact(y, dx));
+        benchmark::DoNotOptimize(zarnik::util::classic::angle::detail::facing16_from_f32_pair_exact(y, dx));
     }
 }
 BENCHMARK(BM_FacingExactChain);

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "util/native_string.h"
+#include "util/classic/string_routines.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void BM_WithAsciiUppercaseLookup(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         const auto& q = queries[i++ & 1023];
-        benchmark::DoNotOptimize(zarnik::util::with_ascii_uppercase(q, [&](std::string_view s) {
+        benchmark::DoNotOptimize(zarnik::util::classic::with_ascii_uppercase(q, [&](std::string_view s) {
             auto it = t.find(s);
             return it == t.end() ? -1 : it->second;
         }));
@@ -75,7 +75,7 @@ std::string latin_text() {
 
 void BM_AcpDecodeLatin1(benchmark::State& state) {
     const std::string text = latin_text();
-    for (auto _ : state) benchmark::DoNotOptimize(zarnik::util::acp_decode(std::string_view(text)));
+    for (auto _ : state) benchmark::DoNotOptimize(zarnik::util::classic::acp_decode(std::string_view(text)));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_AcpDecodeLatin1);

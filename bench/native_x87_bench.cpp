@@ -16,16 +16,16 @@
 #include <vector>
 
 #include "testsupport/x87_hardware.h"
-#include "util/native_x87.h"
-#include "util/native_x87_masked.h"
+#include "util/classic/x87.h"
+#include "util/classic/x87_masked.h"
 
 namespace {
 
 using zarnik::testsupport::X87Reg;
-using zarnik::util::MaskedX87Chop53;
-using zarnik::util::MaskedX87Value;
-using zarnik::util::X87Chop53;
-using zarnik::util::X87Value;
+using zarnik::util::classic::MaskedX87Chop53;
+using zarnik::util::classic::MaskedX87Value;
+using zarnik::util::classic::X87Chop53;
+using zarnik::util::classic::X87Value;
 
 constexpr std::size_t kBatch = 1024;
 
@@ -340,7 +340,7 @@ LeptonPairs& lepton_pairs() {
 // The integer shortcut every in-map distance takes.
 void BM_Distance3dLeptons(benchmark::State& state) {
     auto& l = lepton_pairs();
-    run_batches(state, [&](std::size_t i) { l.out[i] = zarnik::util::native_x87::distance_3d_leptons(l.p[i], l.q[i]); });
+    run_batches(state, [&](std::size_t i) { l.out[i] = zarnik::util::classic::x87::distance_3d_leptons(l.p[i], l.q[i]); });
 }
 BENCHMARK(BM_Distance3dLeptons);
 
@@ -348,7 +348,7 @@ BENCHMARK(BM_Distance3dLeptons);
 void BM_SqrtApproxLength3(benchmark::State& state) {
     auto& l = lepton_pairs();
     run_batches(state, [&](std::size_t i) {
-        l.out[i] = zarnik::util::native_x87::sqrt_approx_length(l.p[i][0] - l.q[i][0], l.p[i][1] - l.q[i][1],
+        l.out[i] = zarnik::util::classic::x87::sqrt_approx_length(l.p[i][0] - l.q[i][0], l.p[i][1] - l.q[i][1],
                                                                 l.p[i][2] - l.q[i][2]);
     });
 }
@@ -356,14 +356,14 @@ BENCHMARK(BM_SqrtApproxLength3);
 
 void BM_AdjustForZStandard(benchmark::State& state) {
     auto& l = lepton_pairs();
-    run_batches(state, [&](std::size_t i) { l.out[i] = zarnik::util::native_x87::adjust_for_z_standard(l.z[i]); });
+    run_batches(state, [&](std::size_t i) { l.out[i] = zarnik::util::classic::x87::adjust_for_z_standard(l.z[i]); });
 }
 BENCHMARK(BM_AdjustForZStandard);
 
 void BM_AdjustForZEvaluated(benchmark::State& state) {
     auto& l = lepton_pairs();
     run_batches(state, [&](std::size_t i) {
-        l.out[i] = zarnik::util::native_x87::adjust_for_z_standard_evaluated(l.z[i]);
+        l.out[i] = zarnik::util::classic::x87::adjust_for_z_standard_evaluated(l.z[i]);
     });
 }
 BENCHMARK(BM_AdjustForZEvaluated);

@@ -8,9 +8,9 @@
 #include <map>
 #include <random>
 
-#include "util/save_codec.h"
-#include "util/state_hasher.h"
-#include "util/synced.h"
+#include "util/save/save_codec.h"
+#include "util/save/state_hasher.h"
+#include "util/save/synced.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ std::vector<std::uint8_t> random_bytes(std::size_t n) {
 void BM_StateHasherWrite(benchmark::State& state) {
     const auto buf = random_bytes(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        zarnik::util::StateHasher h;
+        zarnik::util::save::StateHasher h;
         h.write(buf);
         benchmark::DoNotOptimize(h.finish());
     }
@@ -58,7 +58,7 @@ struct Unit {
 };
 struct Snapshot {
     std::map<std::uint64_t, Unit> units;
-    zarnik::util::ChunkedVec<std::uint16_t> grid;
+    zarnik::util::save::ChunkedVec<std::uint16_t> grid;
     ZARNIK_SAVED(Snapshot, units, grid)
 };
 
@@ -79,7 +79,7 @@ const Snapshot& snapshot() {
         }
         std::vector<std::uint16_t> cells(512 * 512);
         for (auto& c : cells) c = static_cast<std::uint16_t>(rng());
-        out.grid = zarnik::util::ChunkedVec<std::uint16_t>::from(std::move(cells));
+        out.grid = zarnik::util::save::ChunkedVec<std::uint16_t>::from(std::move(cells));
         return out;
     }();
     return s;
@@ -89,7 +89,7 @@ void BM_SaveSnapshot(benchmark::State& state) {
     const Snapshot& s = snapshot();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        auto out = zarnik::util::save_codec::serialize(s);
+        auto out = zarnik::util::save::save_codec::serialize(s);
         bytes = out->size();
         benchmark::DoNotOptimize(out->data());
     }
@@ -98,9 +98,9 @@ void BM_SaveSnapshot(benchmark::State& state) {
 BENCHMARK(BM_SaveSnapshot)->Unit(benchmark::kMillisecond);
 
 void BM_LoadSnapshot(benchmark::State& state) {
-    const auto bytes = *zarnik::util::save_codec::serialize(snapshot());
+    const auto bytes = *zarnik::util::save::save_codec::serialize(snapshot());
     for (auto _ : state) {
-        auto back = zarnik::util::save_codec::deserialize<Snapshot>(bytes);
+        auto back = zarnik::util::save::save_codec::deserialize<Snapshot>(bytes);
         benchmark::DoNotOptimize(back->units.size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
@@ -108,7 +108,7 @@ void BM_LoadSnapshot(benchmark::State& state) {
 BENCHMARK(BM_LoadSnapshot)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpySnapshotBytes(benchmark::State& state) {
-    const auto bytes = *zarnik::util::save_codec::serialize(snapshot());
+    const auto bytes = *zarnik::util::save::save_codec::serialize(snapshot());
     std::vector<std::uint8_t> copy(bytes.size());
     for (auto _ : state) {
         std::memcpy(copy.data(), bytes.data(), bytes.size());

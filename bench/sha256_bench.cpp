@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "util/sha1.h"
-#include "util/sha256.h"
+#include "util/codecs/sha1.h"
+#include "util/codecs/sha256.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ std::vector<std::uint8_t> payload(std::size_t n) {
 
 void BM_Sha256(benchmark::State& state) {
     auto bytes = payload(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(zarnik::util::sha256_bytes(bytes));
+    for (auto _ : state) benchmark::DoNotOptimize(zarnik::util::codecs::sha256_bytes(bytes));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_Sha256)->Arg(64)->Arg(1 << 20);
@@ -27,7 +27,7 @@ BENCHMARK(BM_Sha256)->Arg(64)->Arg(1 << 20);
 void BM_Sha256Incremental(benchmark::State& state) {
     auto bytes = payload(1 << 20);
     for (auto _ : state) {
-        zarnik::util::Sha256 h;
+        zarnik::util::codecs::Sha256 h;
         for (std::size_t i = 0; i < bytes.size(); i += 4096) h.update(std::span(bytes).subspan(i, 4096));
         benchmark::DoNotOptimize(std::move(h).finalize());
     }
@@ -37,7 +37,7 @@ BENCHMARK(BM_Sha256Incremental);
 
 void BM_Sha1(benchmark::State& state) {
     auto bytes = payload(1 << 20);
-    for (auto _ : state) benchmark::DoNotOptimize(zarnik::util::sha1_bytes(bytes));
+    for (auto _ : state) benchmark::DoNotOptimize(zarnik::util::codecs::sha1_bytes(bytes));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_Sha1);

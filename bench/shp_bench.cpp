@@ -7,8 +7,8 @@
 #include <cstring>
 #include <random>
 
-#include "assets/ima_adpcm.h"
-#include "assets/shp_decode.h"
+#include "assets/media/ima_adpcm.h"
+#include "assets/formats/shp_decode.h"
 #include "testsupport/asset_writers.h"
 
 namespace {
@@ -43,7 +43,7 @@ const Frame& frame() {
 void BM_ShpRleDecode(benchmark::State& state) {
     const Frame& f = frame();
     for (auto _ : state) {
-        auto pixels = zarnik::assets::shp_decode::decode_rle_frame(f.encoded, f.width, f.height);
+        auto pixels = zarnik::assets::formats::shp_decode::decode_rle_frame(f.encoded, f.width, f.height);
         benchmark::DoNotOptimize(pixels->data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.pixels.size()));
@@ -109,8 +109,8 @@ void BM_ImaNibbleDecode(benchmark::State& state) {
     out.reserve(2 * data.size());
     for (auto _ : state) {
         out.clear();
-        zarnik::assets::ImaChannelState channel;
-        zarnik::assets::ima_adpcm::decode_nibbles(data, channel, out);
+        zarnik::assets::media::ImaChannelState channel;
+        zarnik::assets::media::ima_adpcm::decode_nibbles(data, channel, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
@@ -143,7 +143,7 @@ void BM_ImaStereoBlocks(benchmark::State& state) {
         return zarnik::testsupport::encode_ima_blocks(samples, 2, 2048);
     }();
     for (auto _ : state) {
-        auto out = zarnik::assets::ima_adpcm::decode_blocks(blocks, 2, 2048);
+        auto out = zarnik::assets::media::ima_adpcm::decode_blocks(blocks, 2, 2048);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blocks.size()));

@@ -1,6 +1,6 @@
-# Shared build rules. Every library folder holds headers, sources and tests side
-# by side: x.h, x.cpp, x_test.cpp. Sources are found by pattern, so adding a file
-# needs no edit here.
+# Shared build rules. A library folder holds one folder per area; each area holds
+# headers, sources and tests side by side: x.h, x.cpp, x_test.cpp. Sources are
+# found by pattern, so adding a file needs no edit here.
 
 function(zarnik_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
@@ -11,7 +11,7 @@ endfunction()
 #   *_test.cpp files into <name>_tests, registered with CTest.
 function(zarnik_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$")
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
@@ -20,7 +20,7 @@ function(zarnik_library name)
   set_property(GLOBAL APPEND PROPERTY ZARNIK_LIBRARIES ${name})
 
   if(ZARNIK_TESTS)
-    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     if(tests)
       add_executable(${name}_tests ${tests})
       target_link_libraries(${name}_tests PRIVATE ${name} zarnik_testsupport ${ARG_TEST_DEPS}

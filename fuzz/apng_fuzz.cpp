@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "assets/picture_file.h"
+#include "assets/formats/picture_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace zarnik::assets;
+    using namespace zarnik::assets::formats;
     const std::vector<std::uint8_t> bytes(data, data + size);  // exact size, so overreads are caught
     (void)PictureHeader::read(bytes);
     if (auto stream = FrameStream::open(bytes)) {

@@ -6,19 +6,19 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "util/base64.h"
+#include "util/codecs/base64.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (auto bytes = zarnik::util::base64_decode(text)) {
+    if (auto bytes = zarnik::util::codecs::base64_decode(text)) {
         if (bytes->size() > size) std::abort();
-        auto again = zarnik::util::base64_decode(zarnik::util::base64_encode(*bytes));
+        auto again = zarnik::util::codecs::base64_decode(zarnik::util::codecs::base64_encode(*bytes));
         if (!again || *again != *bytes) std::abort();
     } else if (bytes.error().empty()) {
         std::abort();
     }
     std::size_t count = 0;
-    for (std::uint8_t b : zarnik::util::packed_section_bytes(text)) {
+    for (std::uint8_t b : zarnik::util::codecs::packed_section_bytes(text)) {
         (void)b;
         ++count;
     }

@@ -7,14 +7,14 @@
 #include <optional>
 #include <vector>
 
-#include "assets/bink_audio.h"
-#include "assets/bink_file.h"
+#include "assets/media/bink_audio.h"
+#include "assets/media/bink_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace zarnik::assets;
+    using namespace zarnik::assets::media;
     const std::vector<std::uint8_t> bytes(data, data + size);
     (void)BinkHeader::probe(bytes);
-    auto file = BinkFile::parse(SharedBytes::copy_of(bytes));
+    auto file = BinkFile::parse(zarnik::assets::store::SharedBytes::copy_of(bytes));
     if (!file) return 0;
     std::optional<BinkAudioDecoder> audio;
     if (!file->header().audio_tracks.empty()) {

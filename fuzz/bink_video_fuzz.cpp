@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "assets/bink_decode.h"
+#include "assets/media/bink_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace zarnik::assets;
+    using namespace zarnik::assets::media;
     if (size < 4) return 0;
     BinkHeader header;
     header.width = 1 + data[0] % 96;

@@ -8,11 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "util/native_string.h"
-#include "util/utf8.h"
+#include "util/classic/string_routines.h"
+#include "util/text/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace zarnik::util;
+    using namespace zarnik::util::classic;
+    using namespace zarnik::util::text;
     const std::span<const std::uint8_t> bytes(data, size);
 
     const std::string widened = widen_bytes(bytes);

@@ -4,17 +4,17 @@
 #include <cstdint>
 #include <span>
 
-#include "assets/client_ini.h"
-#include "assets/client_paths.h"
+#include "assets/install/client_ini.h"
+#include "assets/install/client_paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using zarnik::assets::ClientIni;
+    using zarnik::assets::install::ClientIni;
     auto ini = ClientIni::parse(std::span<const std::uint8_t>(data, size), "fuzz.ini");
     if (!ini) return 0;
     for (const auto& [name, section] : ini->sections) {
         for (const auto& [key, value] : section.entries) {
             (void)ini->enabled(name, key);
-            (void)zarnik::assets::client_install::path_parts(value);
+            (void)zarnik::assets::install::client_install::path_parts(value);
         }
     }
     return 0;

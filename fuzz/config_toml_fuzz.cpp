@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "util/config.h"
-#include "util/utf8.h"
+#include "util/platform/config.h"
+#include "util/text/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace zarnik::util;
+    using namespace zarnik::util::platform;
+    using namespace zarnik::util::text;
     static const bool home_set = [] { return ::setenv("HOME", "/nonexistent-home", 1) == 0; }();
     (void)home_set;
     std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "assets/csf_file.h"
+#include "assets/formats/csf_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using zarnik::assets::CsfEntries;
-    using zarnik::assets::CsfFile;
+    using zarnik::assets::formats::CsfEntries;
+    using zarnik::assets::formats::CsfFile;
     const std::vector<std::uint8_t> bytes(data, data + size);  // exact size, so overreads are caught
     if (auto csf = CsfFile::from_bytes(bytes)) {
         std::vector<std::string> keys;
@@ -27,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& [key, text] : ordered.entries()) (void)ordered.get(key);
 
     const std::string_view format(reinterpret_cast<const char*>(data), size);
-    const std::vector<zarnik::assets::csf_file::CsfArg> args = {std::int64_t{-12}, std::string("x"),
+    const std::vector<zarnik::assets::formats::csf_file::CsfArg> args = {std::int64_t{-12}, std::string("x"),
                                                                 std::int64_t{INT64_MIN}};
-    (void)zarnik::assets::csf_file::format_csf(format, args);
-    (void)zarnik::assets::csf_file::ozzar_dynamic_text(format);
+    (void)zarnik::assets::formats::csf_file::format_csf(format, args);
+    (void)zarnik::assets::formats::csf_file::ozzar_dynamic_text(format);
     return 0;
 }

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "assets/shared_bytes.h"
-#include "assets/webm_file.h"
+#include "assets/store/shared_bytes.h"
+#include "assets/media/webm_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace zarnik::assets;
+    using namespace zarnik::assets::media;
+    using namespace zarnik::assets::store;
     const std::span<const std::uint8_t> bytes(data, size);
 
     // The element walker alone, from every one of the first few offsets.

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "assets/model_file.h"
+#include "assets/formats/model_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace zarnik::assets;
+    using namespace zarnik::assets::formats;
     std::vector<std::uint8_t> bytes;
     if (size >= 4 && std::memcmp(data, "glTF", 4) == 0) {
         bytes.assign(data, data + size);

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/directives.h"
-#include "rules/ini_parser.h"
-#include "rules/ozzar_switch.h"
+#include "rules/ini/directives.h"
+#include "rules/ini/ini_parser.h"
+#include "rules/ini/ozzar_switch.h"
 
-using namespace zarnik::rules;
+using namespace zarnik::rules::ini;
 using directives::IncludeAnswer;
 using directives::IncludeReader;
 

@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "util/lcw.h"
+#include "util/codecs/lcw.h"
 
-namespace lcw = zarnik::util::lcw;
+namespace lcw = zarnik::util::codecs::lcw;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

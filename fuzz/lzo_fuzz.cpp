@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "util/lzo.h"
+#include "util/codecs/lzo.h"
 
-namespace lzo = zarnik::util::lzo;
+namespace lzo = zarnik::util::codecs::lzo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "assets/mix_archive.h"
+#include "assets/archive/mix_archive.h"
 #include "testsupport/mix_writer.h"
 
 namespace {
 
-void exercise(const zarnik::assets::MixArchive& archive, int depth) {
+void exercise(const zarnik::assets::archive::MixArchive& archive, int depth) {
     for (const auto& entry : archive.entries()) {
         const auto id = static_cast<std::uint32_t>(entry.id);
         auto bytes = archive.get_by_id(id);
@@ -30,12 +30,12 @@ void exercise(const zarnik::assets::MixArchive& archive, int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const auto test_key = zarnik::testsupport::test_public_key();
-    static const auto classic_key = zarnik::assets::mix_crypto::classic_public_key();
+    static const auto classic_key = zarnik::assets::archive::mix_crypto::classic_public_key();
     for (const auto* key : {&test_key, &classic_key}) {
         // An exact-size buffer, so any read past the data is caught.
         std::vector<std::uint8_t> bytes(data, data + size);
-        auto archive = zarnik::assets::MixArchive::from_data(
-            zarnik::assets::SharedBytes::from_vector(std::move(bytes)), *key);
+        auto archive = zarnik::assets::archive::MixArchive::from_data(
+            zarnik::assets::store::SharedBytes::from_vector(std::move(bytes)), *key);
         if (archive) exercise(*archive, 0);
     }
     return 0;

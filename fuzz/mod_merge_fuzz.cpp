@@ -11,12 +11,13 @@
 #include <fstream>
 #include <string>
 
-#include "util/mod_package_native.h"
-#include "util/temp_folder.h"
+#include "util/packaging/mod_package_native.h"
+#include "util/platform/temp_folder.h"
 
 namespace fs = std::filesystem;
-using namespace zarnik::util;
-using namespace zarnik::util::mod_package::native;
+using namespace zarnik::util::packaging;
+using namespace zarnik::util::platform;
+using namespace zarnik::util::packaging::mod_package::native;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TempFolder work = [] {

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "assets/opus_file.h"
-#include "assets/shared_bytes.h"
+#include "assets/media/opus_file.h"
+#include "assets/store/shared_bytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace zarnik::assets;
+    using namespace zarnik::assets::media;
+    using namespace zarnik::assets::store;
     const std::span<const std::uint8_t> bytes(data, size);
     (void)opus_file::duration_seconds(bytes);
     (void)opus_file::decode(bytes);

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <span>
 
-#include "util/resource_pack.h"
-#include "util/zip_archive.h"
+#include "util/packaging/resource_pack.h"
+#include "util/packaging/zip_archive.h"
 
-using namespace zarnik::util;
+using namespace zarnik::util::packaging;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto archive = zip_archive::Archive::open_memory(std::span<const std::uint8_t>(data, size));

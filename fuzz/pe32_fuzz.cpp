@@ -6,10 +6,10 @@
 #include <span>
 #include <variant>
 
-#include "assets/resource_filename_patch.h"
+#include "assets/install/resource_filename_patch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    namespace patch = zarnik::assets::resource_filename_patch;
+    namespace patch = zarnik::assets::install::resource_filename_patch;
     const std::span<const std::uint8_t> bytes(data, size);
     std::size_t have = 0;
     for (int step = 0; step < 8; ++step) {

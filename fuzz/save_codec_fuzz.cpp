@@ -12,14 +12,14 @@
 #include <variant>
 #include <vector>
 
-#include "util/lookup_hash.h"
-#include "util/save_codec.h"
-#include "util/sparse.h"
-#include "util/synced.h"
+#include "util/save/lookup_hash.h"
+#include "util/save/save_codec.h"
+#include "util/save/sparse.h"
+#include "util/save/synced.h"
 
 namespace {
 
-namespace sc = zarnik::util::save_codec;
+namespace sc = zarnik::util::save::save_codec;
 
 enum class Stance { Guard, Hunt, Sleep };
 ZARNIK_SAVED_ENUM(Stance, Guard, Hunt, Sleep)
@@ -28,7 +28,7 @@ struct Cell {
     std::uint16_t x = 0, y = 0;
     ZARNIK_SAVED(Cell, x, y)
     bool operator==(const Cell&) const = default;
-    static const Cell& sparse_default() { return zarnik::util::sparse::shared_default<Cell>(); }
+    static const Cell& sparse_default() { return zarnik::util::save::sparse::shared_default<Cell>(); }
 };
 struct Stop {
     ZARNIK_SAVED_UNIT(Stop)
@@ -62,13 +62,13 @@ struct Rich {
     std::optional<std::optional<std::string>> oo;
     std::vector<std::pair<std::int16_t, std::int16_t>> pts;
     std::array<std::optional<std::int32_t>, 3> arr;
-    std::unordered_map<std::string, std::vector<std::string>, zarnik::util::lookup_hash::Hash<std::string>> names;
+    std::unordered_map<std::string, std::vector<std::string>, zarnik::util::save::lookup_hash::Hash<std::string>> names;
     std::map<std::pair<std::uint16_t, std::uint16_t>, std::set<std::uint64_t>> cells;
     std::deque<Order> orders;
     Stance stance = Stance::Guard;
     Node tree;
-    zarnik::util::Sparse<Cell> rally;
-    zarnik::util::ChunkedVec<std::uint8_t> grid;
+    zarnik::util::save::Sparse<Cell> rally;
+    zarnik::util::save::ChunkedVec<std::uint8_t> grid;
     std::vector<std::uint32_t> words;
     ZARNIK_SAVED(Rich, flag, a, wide, d, s, oo, pts, arr, names, cells, orders, stance, tree, rally, grid, words)
 };

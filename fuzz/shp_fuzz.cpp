@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "assets/palette.h"
-#include "assets/shp_decode.h"
-#include "assets/shp_file.h"
+#include "assets/formats/palette.h"
+#include "assets/formats/shp_decode.h"
+#include "assets/formats/shp_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using zarnik::assets::ShpFile;
+    using zarnik::assets::formats::ShpFile;
     const std::vector<std::uint8_t> bytes(data, data + size);  // exact size, so overreads are caught
-    static const zarnik::assets::Palette palette{};
+    static const zarnik::assets::formats::Palette palette{};
 
     if (auto shp = ShpFile::from_bytes(bytes)) {
         for (std::size_t i = 0; i < shp->frames.size() && i < 8; ++i) (void)shp->frame_to_rgba(i, palette);
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size >= 4) {
         const std::size_t width = data[0] | (data[1] << 8);
         const std::size_t height = data[2] | (data[3] << 8);
-        (void)zarnik::assets::shp_decode::decode_rle_frame(std::span(bytes).subspan(4), width, height);
+        (void)zarnik::assets::formats::shp_decode::decode_rle_frame(std::span(bytes).subspan(4), width, height);
     }
     return 0;
 }

@@ -9,15 +9,16 @@
 #include <span>
 #include <vector>
 
-#include "assets/audio_bag.h"
-#include "assets/aud_file.h"
-#include "assets/fnt_file.h"
-#include "assets/ima_adpcm.h"
-#include "assets/wav_file.h"
+#include "assets/media/audio_bag.h"
+#include "assets/media/aud_file.h"
+#include "assets/formats/fnt_file.h"
+#include "assets/media/ima_adpcm.h"
+#include "assets/media/wav_file.h"
 
 namespace {
 
-using namespace zarnik::assets;
+using namespace zarnik::assets::formats;
+using namespace zarnik::assets::media;
 
 void wav(std::span<const std::uint8_t> bytes) {
     const auto file = WavFile::parse(bytes);

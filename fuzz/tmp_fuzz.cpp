@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "assets/palette.h"
-#include "assets/tmp_file.h"
+#include "assets/formats/palette.h"
+#include "assets/formats/tmp_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using zarnik::assets::TmpFile;
+    using zarnik::assets::formats::TmpFile;
     const std::vector<std::uint8_t> bytes(data, data + size);
-    static const zarnik::assets::Palette palette{};
+    static const zarnik::assets::formats::Palette palette{};
     if (auto tmp = TmpFile::from_bytes(bytes)) {
         // Large tiles are within the budgets but slow the search; their RGBA
         // is the same loop as a small tile's.

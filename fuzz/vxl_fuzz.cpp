@@ -5,20 +5,20 @@
 #include <cstdint>
 #include <vector>
 
-#include "assets/hva_file.h"
-#include "assets/vxl_decode.h"
-#include "assets/vxl_file.h"
+#include "assets/formats/hva_file.h"
+#include "assets/formats/vxl_decode.h"
+#include "assets/formats/vxl_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::uint8_t> bytes(data, data + size);  // exact size, so overreads are caught
-    (void)zarnik::assets::VxlFile::from_bytes(bytes);
-    (void)zarnik::assets::VxlFile::from_bytes_bounded(bytes, 1000);
-    (void)zarnik::assets::HvaFile::from_bytes(bytes);
+    (void)zarnik::assets::formats::VxlFile::from_bytes(bytes);
+    (void)zarnik::assets::formats::VxlFile::from_bytes_bounded(bytes, 1000);
+    (void)zarnik::assets::formats::HvaFile::from_bytes(bytes);
     if (size >= 16) {
         const std::uint64_t start = data[0] | (data[1] << 8);
         const std::uint64_t end = data[2] | (data[3] << 8);
         const std::uint64_t spans = data[4] | (data[5] << 8);
-        (void)zarnik::assets::vxl_decode::decode_limb_voxels(bytes, data[6], start, end, spans, data[7], data[8],
+        (void)zarnik::assets::formats::vxl_decode::decode_limb_voxels(bytes, data[6], start, end, spans, data[7], data[8],
                                                              data[9], 100000);
     }
     return 0;

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "assets/picture_file.h"
+#include "assets/formats/picture_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace zarnik::assets;
+    using namespace zarnik::assets::formats;
     // "RIFF", the length, "WEBP", then the input as the chunks.
     std::vector<std::uint8_t> bytes = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'};
     const std::uint32_t riff = static_cast<std::uint32_t>(size + 4);

@@ -1,6 +1,6 @@
 #include "rules/rules_log.h"
 
-#include "util/logging.h"
+#include "util/platform/logging.h"
 
 namespace zarnik::rules::rules_log {
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "assets/asset_log.h"
+#include "assets/store/asset_log.h"
 
 namespace zarnik::testsupport {
 
 class AssetLogCapture {
 public:
     struct Line {
-        assets::log::Level level;
+        assets::store::log::Level level;
         std::string target;
         std::string message;
     };
@@ -20,9 +20,9 @@ public:
     AssetLogCapture() {
         std::lock_guard lock(mutex());
         lines().clear();
-        previous_ = assets::log::set_sink({assets::log::Level::Trace, &AssetLogCapture::write});
+        previous_ = assets::store::log::set_sink({assets::store::log::Level::Trace, &AssetLogCapture::write});
     }
-    ~AssetLogCapture() { assets::log::set_sink(previous_); }
+    ~AssetLogCapture() { assets::store::log::set_sink(previous_); }
     AssetLogCapture(const AssetLogCapture&) = delete;
     AssetLogCapture& operator=(const AssetLogCapture&) = delete;
 
@@ -31,13 +31,13 @@ public:
         return lines();
     }
     // Messages of one level, in order.
-    std::vector<std::string> messages(assets::log::Level level) const {
+    std::vector<std::string> messages(assets::store::log::Level level) const {
         std::vector<std::string> out;
         for (const auto& line : all())
             if (line.level == level) out.push_back(line.message);
         return out;
     }
-    bool contains(assets::log::Level level, const std::string& message) const {
+    bool contains(assets::store::log::Level level, const std::string& message) const {
         for (const auto& m : messages(level))
             if (m == message) return true;
         return false;
@@ -56,12 +56,12 @@ private:
         static std::vector<Line> l;
         return l;
     }
-    static void write(assets::log::Level level, std::string_view target, std::string_view message) {
+    static void write(assets::store::log::Level level, std::string_view target, std::string_view message) {
         std::lock_guard lock(mutex());
         lines().push_back(Line{level, std::string(target), std::string(message)});
     }
 
-    assets::log::Sink previous_;
+    assets::store::log::Sink previous_;
 };
 
 }  // namespace zarnik::testsupport

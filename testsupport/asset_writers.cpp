@@ -4,8 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "assets/ima_adpcm.h"
-#include "assets/tmp_decode.h"
+#include "assets/media/ima_adpcm.h"
+#include "assets/formats/tmp_decode.h"
 
 namespace zarnik::testsupport {
 
@@ -121,7 +121,7 @@ Bytes write_shp(std::uint16_t canvas_width, std::uint16_t canvas_height, const s
 std::size_t diamond_byte_count(std::uint32_t tile_width, std::uint32_t tile_height) {
     (void)tile_width;
     std::size_t total = 0;
-    for (std::uint32_t i = 0; i < tile_height; ++i) total += assets::tmp_decode::diamond_row_width(i, tile_height);
+    for (std::uint32_t i = 0; i < tile_height; ++i) total += assets::formats::tmp_decode::diamond_row_width(i, tile_height);
     return total;
 }
 
@@ -212,7 +212,7 @@ Bytes write_fnt(const FntDef& def) {
 namespace {
 
 std::uint8_t encode_one(std::int16_t sample, ImaEncoderState& state) {
-    const std::int32_t step = assets::ima_adpcm::kStepTable[static_cast<std::size_t>(state.index)];
+    const std::int32_t step = assets::media::ima_adpcm::kStepTable[static_cast<std::size_t>(state.index)];
     std::int32_t diff = std::int32_t{sample} - state.predictor;
     std::uint8_t nibble = 0;
     if (diff < 0) {
@@ -231,8 +231,8 @@ std::uint8_t encode_one(std::int16_t sample, ImaEncoderState& state) {
     }
     s >>= 1;
     if (diff >= s) nibble |= 1;
-    assets::ImaChannelState decoder{state.index, state.predictor};
-    assets::ima_adpcm::decode_nibble(nibble, decoder);
+    assets::media::ImaChannelState decoder{state.index, state.predictor};
+    assets::media::ima_adpcm::decode_nibble(nibble, decoder);
     state.index = decoder.index;
     state.predictor = decoder.predictor;
     return nibble;

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "assets/bink_audio.h"
-#include "assets/bink_decode.h"
+#include "assets/media/bink_audio.h"
+#include "assets/media/bink_decode.h"
 
 namespace zarnik::testsupport::bink {
 
@@ -96,7 +96,7 @@ struct Tree {
         const auto it = std::find(symbols.begin(), symbols.end(), static_cast<std::uint8_t>(value));
         if (it == symbols.end()) refuse("value " + std::to_string(value) + " has no code in its tree");
         const auto k = static_cast<std::size_t>(it - symbols.begin());
-        w.put(assets::bink_code_bits[table][k], assets::bink_code_lengths[table][k]);
+        w.put(assets::media::bink_code_bits[table][k], assets::media::bink_code_lengths[table][k]);
     }
 };
 
@@ -263,7 +263,7 @@ BitWriter encode_residue(const std::array<std::int16_t, 64>& residue) {
     std::array<int, 64> v{};
     int events = 0, top = 0;
     for (int j = 0; j < 64; ++j) {
-        v[static_cast<std::size_t>(j)] = residue[assets::bink_scan[static_cast<std::size_t>(j)]];
+        v[static_cast<std::size_t>(j)] = residue[assets::media::bink_scan[static_cast<std::size_t>(j)]];
         const int a = std::abs(v[static_cast<std::size_t>(j)]);
         if (a > 255) refuse("residue value out of range");
         events += __builtin_popcount(static_cast<unsigned>(a));
@@ -559,7 +559,7 @@ void write_plane(BitWriter& w, std::uint32_t width, std::uint32_t height, bool v
     for (std::size_t row = 0; row < bh; ++row) {
         for (int i = 0; i < 9; ++i) {
             const auto ui = static_cast<std::size_t>(i);
-            const unsigned cw = assets::bink_count_width(widths[ui]);
+            const unsigned cw = assets::media::bink_count_width(widths[ui]);
             const std::size_t need = rows[row].bundles[ui].size();
             if (!done[ui] && written[ui] <= consumed[ui]) {
                 // A refill carries whole rows: the next one comes only when the bundle is empty.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "testsupport/asset_writers.h"
-#include "util/utf8.h"
+#include "util/text/utf8.h"
 
 namespace zarnik::testsupport {
 
@@ -11,7 +11,7 @@ std::u16string utf16(std::string_view utf8) {
     std::u16string out;
     std::size_t at = 0;
     while (at < utf8.size()) {
-        const char32_t c = util::utf8::decode_at(utf8, at);
+        const char32_t c = util::text::utf8::decode_at(utf8, at);
         if (c >= 0x10000 && c < 0x110000) {
             out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
             out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));

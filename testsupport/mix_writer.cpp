@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "assets/blowfish.h"
-#include "assets/mix_hash.h"
+#include "assets/archive/blowfish.h"
+#include "assets/archive/mix_hash.h"
 #include "util/big_int.h"
 
 namespace zarnik::testsupport {
@@ -41,23 +41,23 @@ Bytes to_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); 
 MixFile mix_file(std::string_view name, std::string_view bytes) { return mix_file(name, to_bytes(bytes)); }
 
 MixFile mix_file(std::string_view name, Bytes bytes) {
-    return MixFile{assets::mix_hash::mix_hash(name), std::move(bytes)};
+    return MixFile{assets::archive::mix_hash::mix_hash(name), std::move(bytes)};
 }
 
-assets::mix_crypto::PublicKey test_public_key() {
-    assets::mix_crypto::PublicKey key;
+assets::archive::mix_crypto::PublicKey test_public_key() {
+    assets::archive::mix_crypto::PublicKey key;
     Bytes be = from_hex(kModulusHex);
     std::reverse_copy(be.begin(), be.end(), key.modulus_le.begin());
     return key;
 }
 
-assets::mix_crypto::BlowfishKey test_blowfish_key() {
-    assets::mix_crypto::BlowfishKey key{};
+assets::archive::mix_crypto::BlowfishKey test_blowfish_key() {
+    assets::archive::mix_crypto::BlowfishKey key{};
     for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(0x5A ^ (i * 37 + 11));
     return key;
 }
 
-std::array<std::uint8_t, 80> wrap_blowfish_key(const assets::mix_crypto::BlowfishKey& key) {
+std::array<std::uint8_t, 80> wrap_blowfish_key(const assets::archive::mix_crypto::BlowfishKey& key) {
     const util::BigInt n = util::BigInt::from_be_bytes(from_hex(kModulusHex));
     const util::BigInt d = util::BigInt::from_be_bytes(from_hex(kPrivateHex));
     std::array<std::uint8_t, 80> block{};
@@ -77,7 +77,7 @@ MixOptions mix_options(MixForm form) {
     return options;
 }
 
-MixLayout mix_layout(std::vector<assets::MixEntry> index, Bytes body, MixForm form) {
+MixLayout mix_layout(std::vector<assets::archive::MixEntry> index, Bytes body, MixForm form) {
     MixLayout layout;
     layout.form = form;
     layout.index = std::move(index);
@@ -94,7 +94,7 @@ Bytes write_mix(const std::vector<MixFile>& files, const MixOptions& options) {
         if (options.align > 1) {
             while (layout.body.size() % options.align != 0) layout.body.push_back(options.pad_byte);
         }
-        layout.index.push_back(assets::MixEntry{static_cast<std::int32_t>(f.id),
+        layout.index.push_back(assets::archive::MixEntry{static_cast<std::int32_t>(f.id),
                                                 static_cast<std::uint32_t>(layout.body.size()),
                                                 static_cast<std::uint32_t>(f.bytes.size())});
         layout.body.insert(layout.body.end(), f.bytes.begin(), f.bytes.end());
@@ -118,19 +118,19 @@ Bytes write_mix_layout(const MixLayout& layout) {
         case MixForm::Old: out = index; break;
         case MixForm::NewPlain:
             put16(out, 0);
-            put16(out, static_cast<std::uint16_t>(layout.flags_high & ~assets::MixArchive::kEncipheredFlag));
+            put16(out, static_cast<std::uint16_t>(layout.flags_high & ~assets::archive::MixArchive::kEncipheredFlag));
             out.insert(out.end(), index.begin(), index.end());
             break;
         case MixForm::Enciphered: {
             put16(out, 0);
-            put16(out, static_cast<std::uint16_t>(layout.flags_high | assets::MixArchive::kEncipheredFlag));
+            put16(out, static_cast<std::uint16_t>(layout.flags_high | assets::archive::MixArchive::kEncipheredFlag));
             const auto key = test_blowfish_key();
             const auto block = wrap_blowfish_key(key);
             out.insert(out.end(), block.begin(), block.end());
             // The reader takes ((12 * count + 4) rounded down to 8) + 8 bytes.
             const std::size_t padded = ((12 * std::size_t{count} + 4) & ~std::size_t{7}) + 8;
             index.resize(std::max(padded, index.size() + (8 - index.size() % 8) % 8), 0);
-            auto cipher = assets::Blowfish::create(key);
+            auto cipher = assets::archive::Blowfish::create(key);
             for (std::size_t at = 0; at + 8 <= index.size(); at += 8)
                 cipher->encrypt_block(std::span(index).subspan(at).first<8>());
             out.insert(out.end(), index.begin(), index.end());
@@ -142,10 +142,10 @@ Bytes write_mix_layout(const MixLayout& layout) {
     return out;
 }
 
-ScopedTestMixKey::ScopedTestMixKey() : previous_(assets::mix_crypto::public_key()) {
-    assets::mix_crypto::set_public_key(test_public_key());
+ScopedTestMixKey::ScopedTestMixKey() : previous_(assets::archive::mix_crypto::public_key()) {
+    assets::archive::mix_crypto::set_public_key(test_public_key());
 }
 
-ScopedTestMixKey::~ScopedTestMixKey() { assets::mix_crypto::set_public_key(previous_); }
+ScopedTestMixKey::~ScopedTestMixKey() { assets::archive::mix_crypto::set_public_key(previous_); }
 
 }  // namespace zarnik::testsupport

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "assets/mix_archive.h"
-#include "assets/mix_crypto.h"
+#include "assets/archive/mix_archive.h"
+#include "assets/archive/mix_crypto.h"
 
 namespace zarnik::testsupport {
 
@@ -53,21 +53,21 @@ Bytes write_mix(const std::vector<MixFile>& files, const MixOptions& options = {
 struct MixLayout {
     MixForm form = MixForm::NewPlain;
     std::uint16_t flags_high = 0;            // new forms; the enciphered bit is added for Enciphered
-    std::vector<assets::MixEntry> index;     // written as given, in this order
+    std::vector<assets::archive::MixEntry> index;     // written as given, in this order
     Bytes body;
     std::optional<std::uint16_t> declared_count;     // default: index.size()
     std::optional<std::uint32_t> declared_body_size;  // default: body.size()
     Bytes trailer;
 };
 Bytes write_mix_layout(const MixLayout& layout);
-MixLayout mix_layout(std::vector<assets::MixEntry> index, Bytes body, MixForm form = MixForm::NewPlain);
+MixLayout mix_layout(std::vector<assets::archive::MixEntry> index, Bytes body, MixForm form = MixForm::NewPlain);
 
 // The test key pair's public half (a 40-byte modulus, exponent 65537).
-assets::mix_crypto::PublicKey test_public_key();
+assets::archive::mix_crypto::PublicKey test_public_key();
 // The Blowfish key the writer enciphers indexes with.
-assets::mix_crypto::BlowfishKey test_blowfish_key();
+assets::archive::mix_crypto::BlowfishKey test_blowfish_key();
 // The 80-byte key block that unwraps to `key` under the test public key.
-std::array<std::uint8_t, 80> wrap_blowfish_key(const assets::mix_crypto::BlowfishKey& key);
+std::array<std::uint8_t, 80> wrap_blowfish_key(const assets::archive::mix_crypto::BlowfishKey& key);
 
 // Installs the test public key process-wide for the life of the value.
 class ScopedTestMixKey {
@@ -78,7 +78,7 @@ public:
     ScopedTestMixKey& operator=(const ScopedTestMixKey&) = delete;
 
 private:
-    assets::mix_crypto::PublicKey previous_;
+    assets::archive::mix_crypto::PublicKey previous_;
 };
 
 }  // namespace zarnik::testsupport

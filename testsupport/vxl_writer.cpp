@@ -23,7 +23,7 @@ void put_name(Bytes& out, const std::string& name) {
 Bytes encode_vxl_limb_body(const VxlTailerSpec& tailer) {
     if (tailer.raw_body) return *tailer.raw_body;
     const std::size_t columns = std::size_t{tailer.size_x} * tailer.size_y;
-    std::map<std::size_t, std::vector<assets::VxlVoxel>> by_column;
+    std::map<std::size_t, std::vector<assets::formats::VxlVoxel>> by_column;
     for (const auto& v : tailer.voxels) by_column[std::size_t{v.y} * tailer.size_x + v.x].push_back(v);
     Bytes starts;
     Bytes ends;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/vxl_decode.h"
+#include "assets/formats/vxl_decode.h"
 
 namespace zarnik::testsupport {
 
@@ -26,7 +26,7 @@ struct VxlTailerSpec {
     std::array<float, 3> max_bounds{};
     // Encoded as spans, one per run of consecutive z in a column; columns
     // without voxels get the start value -1.
-    std::vector<assets::VxlVoxel> voxels;
+    std::vector<assets::formats::VxlVoxel> voxels;
     // When set, the limb's span tables and data are these bytes instead
     // (start table at 0, end table right after it, span data after both).
     std::optional<Bytes> raw_body;

@@ -60,7 +60,7 @@ X87Reg fsqrt(X87Reg a) {
     return r;
 }
 
-util::X87Ordering fcompare(X87Reg a, X87Reg b) {
+util::classic::X87Ordering fcompare(X87Reg a, X87Reg b) {
     std::uint16_t saved = 0;
     const std::uint16_t cw = kX87ClassicControlWord;
     bool zf = false, pf = false, cf = false;
@@ -71,9 +71,9 @@ util::X87Ordering fcompare(X87Reg a, X87Reg b) {
                  : [saved] "=m"(saved), "=@ccz"(zf), "=@ccp"(pf), "=@ccc"(cf)
                  : [a] "m"(a), [b] "m"(b), [cw] "m"(cw)
                  : "st", "st(1)");
-    if (pf) return util::X87Ordering::Unordered;
-    if (zf) return util::X87Ordering::Equal;
-    return cf ? util::X87Ordering::Less : util::X87Ordering::Greater;
+    if (pf) return util::classic::X87Ordering::Unordered;
+    if (zf) return util::classic::X87Ordering::Equal;
+    return cf ? util::classic::X87Ordering::Less : util::classic::X87Ordering::Greater;
 }
 
 #define ZX_LOAD(name, type, insn)                                                           \
@@ -125,52 +125,52 @@ constexpr std::uint64_t kIntegerBit = std::uint64_t(1) << 63;
 
 }  // namespace
 
-X87Reg to_x87_reg(const util::X87Value& v) {
+X87Reg to_x87_reg(const util::classic::X87Value& v) {
     const std::uint16_t sign = v.sign ? kSignBit : 0;
     if (v.mantissa == 0) return X87Reg{0, sign};
     if (v.exponent <= -kBias || v.exponent > kBias) out_of_register_range(v.exponent);
     return X87Reg{v.mantissa << 11, std::uint16_t(sign | std::uint16_t(v.exponent + kBias))};
 }
 
-X87Reg to_x87_reg(const util::MaskedX87Value& v) {
+X87Reg to_x87_reg(const util::classic::MaskedX87Value& v) {
     const std::uint16_t sign = v.sign() ? kSignBit : 0;
     switch (v.value_class()) {
-    case util::MaskedX87Class::Finite:
+    case util::classic::MaskedX87Class::Finite:
         return to_x87_reg(v.finite_value());
-    case util::MaskedX87Class::Infinity:
+    case util::classic::MaskedX87Class::Infinity:
         return X87Reg{kIntegerBit, std::uint16_t(sign | 0x7FFF)};
-    case util::MaskedX87Class::NaN:
+    case util::classic::MaskedX87Class::NaN:
         return X87Reg{kIntegerBit | v.nan_significand(), std::uint16_t(sign | 0x7FFF)};
     }
     std::abort();
 }
 
-std::optional<util::X87Value> finite_from_x87_reg(X87Reg r) {
+std::optional<util::classic::X87Value> finite_from_x87_reg(X87Reg r) {
     const auto m = masked_from_x87_reg(r);
     if (!m || !m->is_finite()) return std::nullopt;
     return m->finite_value();
 }
 
-std::optional<util::MaskedX87Value> masked_from_x87_reg(X87Reg r) {
+std::optional<util::classic::MaskedX87Value> masked_from_x87_reg(X87Reg r) {
     const bool sign = (r.sign_exponent & kSignBit) != 0;
     const std::int32_t biased = r.sign_exponent & 0x7FFF;
     if (biased == 0x7FFF) {
         if (!(r.significand & kIntegerBit)) return std::nullopt;  // pseudo-NaN/infinity
         const std::uint64_t frac = r.significand & ~kIntegerBit;
-        if (frac == 0) return util::MaskedX87Value::infinity(sign);
-        return util::MaskedX87Value::nan(sign, frac);
+        if (frac == 0) return util::classic::MaskedX87Value::infinity(sign);
+        return util::classic::MaskedX87Value::nan(sign, frac);
     }
     if (biased == 0) {
-        if (r.significand == 0) return util::MaskedX87Value(util::X87Value{0, 0, sign});
+        if (r.significand == 0) return util::classic::MaskedX87Value(util::classic::X87Value{0, 0, sign});
         return std::nullopt;  // register denormal
     }
     if (!(r.significand & kIntegerBit) || (r.significand & 0x7FF) != 0) return std::nullopt;
-    return util::MaskedX87Value(util::X87Value{r.significand >> 11, biased - kBias, sign});
+    return util::classic::MaskedX87Value(util::classic::X87Value{r.significand >> 11, biased - kBias, sign});
 }
 
 }  // namespace zarnik::testsupport
 
-namespace zarnik::util {
+namespace zarnik::util::classic {
 
 void PrintTo(const X87Value& v, std::ostream* os) {
     *os << fmt::format("{{{}0x{:014x} e{}}}", v.sign ? "-" : "+", v.mantissa, v.exponent);
@@ -197,4 +197,4 @@ void PrintTo(X87Ordering o, std::ostream* os) {
 
 void PrintTo(const NativeX87Error& e, std::ostream* os) { *os << e.debug(); }
 
-}  // namespace zarnik::util
+}  // namespace zarnik::util::classic

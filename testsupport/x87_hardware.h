@@ -16,8 +16,8 @@
 #include <iosfwd>
 #include <optional>
 
-#include "util/native_x87.h"
-#include "util/native_x87_masked.h"
+#include "util/classic/x87.h"
+#include "util/classic/x87_masked.h"
 
 namespace zarnik::testsupport {
 
@@ -50,7 +50,7 @@ X87Reg fmul(X87Reg a, X87Reg b);   // a × b
 X87Reg fdiv(X87Reg a, X87Reg b);   // a ÷ b
 X87Reg fsqrt(X87Reg a);
 // fucomi of a against b.
-util::X87Ordering fcompare(X87Reg a, X87Reg b);
+util::classic::X87Ordering fcompare(X87Reg a, X87Reg b);
 
 X87Reg fld_f32(std::uint32_t bits);
 X87Reg fld_f64(std::uint64_t bits);
@@ -67,21 +67,21 @@ std::int64_t fistp_i64(X87Reg a);  // fistp qword
 // Conversions between the software values and the register image.
 // `to_x87_reg` needs an exponent the register format holds (|exponent| < 16383);
 // it aborts the test program otherwise.
-X87Reg to_x87_reg(const util::X87Value& v);
-X87Reg to_x87_reg(const util::MaskedX87Value& v);
+X87Reg to_x87_reg(const util::classic::X87Value& v);
+X87Reg to_x87_reg(const util::classic::MaskedX87Value& v);
 // Nothing when the image is not a finite value the model can hold exactly
 // (non-finite, register denormal, or more than 53 significant bits).
-std::optional<util::X87Value> finite_from_x87_reg(X87Reg r);
+std::optional<util::classic::X87Value> finite_from_x87_reg(X87Reg r);
 // Nothing only when the image has more than 53 significant bits, is a register
 // denormal or is not a valid x87 encoding.
-std::optional<util::MaskedX87Value> masked_from_x87_reg(X87Reg r);
+std::optional<util::classic::MaskedX87Value> masked_from_x87_reg(X87Reg r);
 
 }  // namespace zarnik::testsupport
 
-namespace zarnik::util {
+namespace zarnik::util::classic {
 // Readable failure messages in tests.
 void PrintTo(const X87Value& v, std::ostream* os);
 void PrintTo(const MaskedX87Value& v, std::ostream* os);
 void PrintTo(X87Ordering o, std::ostream* os);
 void PrintTo(const NativeX87Error& e, std::ostream* os);
-}  // namespace zarnik::util
+}  // namespace zarnik::util::classic

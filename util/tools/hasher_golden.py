@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Independent transcription of StateHasher and LookupHasher with Python big
-integers. Prints the golden tables embedded in util/state_hasher_test.cpp.
+integers. Prints the golden tables embedded in util/save/state_hasher_test.cpp.
 
 Inputs come from a SplitMix64 stream so the C++ test can rebuild them:
 bytes(seed, n) = the first n bytes of the LE outputs of splitmix64(seed).

@@ -1,0 +1,537 @@
+#pragma once
+// The one entry to game data files.
+//
+// The store holds the mounted archives in a fixed search order, the loose files
+// of the game folder and of the mod folder, optional room INI overrides and the
+// pinned names of the current theater, and answers every request for a file by
+// name: a room INI override first, then a loose file, then the first
+// registered archive whose index holds the name's id.
+//
+// `AssetStoreBase` holds the state and every operation that does not consult
+// room INI overrides; `AssetStore<R>` adds the room INI source R (anything with
+// `RoomIniAnswer raw(std::string_view) const`). The store is built and changed
+// with exclusive access; name resolution is const and may run on any thread.
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "assets/store/asset_error.h"
+#include "assets/store/asset_manager.h"
+#include "assets/media/audio_pairs.h"
+#include "assets/store/loose_asset.h"
+#include "assets/archive/mix_archive.h"
+#include "assets/install/mod_definition.h"
+#include "assets/store/pinned_names.h"
+#include "assets/archive/archive_names.h"
+#include "util/platform/ini_roots.h"
+#include "util/fatal.h"
+#include "util/packaging/mod_package.h"
+#include "assets/install/ozzar_launch.h"
+
+namespace zarnik::assets::install {
+class ClientInstall;
+}
+
+namespace zarnik::assets::store {
+
+// What a room INI source answers for a name.
+struct RoomIniAnswer {
+    enum class Kind { NotRoomFile, Absent, Present };
+    Kind kind = Kind::NotRoomFile;
+    std::span<const std::uint8_t> bytes;
+
+    static RoomIniAnswer not_room_file() { return {}; }
+    static RoomIniAnswer absent() { return {Kind::Absent, {}}; }
+    static RoomIniAnswer present(std::span<const std::uint8_t> bytes) { return {Kind::Present, bytes}; }
+};
+
+template <typename R>
+concept RoomIniSources = requires(const R& r, std::string_view name) {
+    { r.raw(name) } -> std::same_as<RoomIniAnswer>;
+};
+
+// The room INI source that supplies nothing.
+struct NoRoomInis {
+    RoomIniAnswer raw(std::string_view) const { return RoomIniAnswer::not_room_file(); }
+};
+
+// A resolved file: its bytes, where they come from ("room", a loose file's
+// label or an archive's label) and its id. Borrowed from the store: valid while
+// the store and the source's place in it last.
+struct AssetResolutionRef {
+    std::span<const std::uint8_t> bytes;
+    std::string_view source;
+    std::uint32_t id = 0;
+};
+
+// A shared copy of a file's bytes and source label (the load cache's entries).
+struct MixFileLoad {
+    SharedBytes bytes;
+    std::shared_ptr<const std::string> source;
+};
+
+// An archive that could not be mounted at start-up.
+struct ArchiveIssue {
+    std::string name;
+    std::string message;
+    bool required = false;
+    bool operator==(const ArchiveIssue&) const = default;
+};
+using IssueList = std::vector<ArchiveIssue>;
+
+// Which map and movie media archives start-up mounts.
+struct MediaArchiveMode {
+    enum class Kind { Numbered, CdWildcard };
+    Kind kind = Kind::CdWildcard;
+    std::int32_t media_index = 0;  // Numbered: the disc index counted from 0
+
+    static MediaArchiveMode numbered(std::int32_t media_index) { return {Kind::Numbered, media_index}; }
+    static MediaArchiveMode cd_wildcard() { return {Kind::CdWildcard, 0}; }
+};
+
+// Where an archive of a given name is (`locate_named_archive`).
+struct ArchiveLocation {
+    enum class Kind { Mounted, Loose, Unmounted, Nested };
+    Kind kind = Kind::Mounted;
+    std::filesystem::path path;  // Loose
+    std::size_t position = 0;    // Unmounted: in the unmounted list; Nested: in the mounted list
+    std::uint32_t entry_id = 0;  // Nested
+};
+
+// An archive of a theater opened without mounting it.
+struct UnmountedArchive {
+    std::string label;
+    std::optional<archive::MixArchive> owned;
+    const archive::MixArchive* borrowed = nullptr;
+    const archive::MixArchive* archive() const { return owned ? &*owned : borrowed; }
+};
+
+class AssetStoreBase;
+
+// Which copies of interface art a candidate walk visits: those of the active
+// mod folder, or those of the game.
+enum class PresentationLayer { Mod, Base };
+
+// One copy of a file: borrowed bytes and where they come from.
+struct PresentationCandidate {
+    std::span<const std::uint8_t> bytes;
+    std::string_view label;
+};
+
+// The copies of one name in one layer, in priority order: the loose file, then
+// every mounted archive holding the name. Lazy and single-pass; it borrows the
+// store and must not outlive it or a change of its archives.
+class PresentationCandidates {
+public:
+    std::optional<PresentationCandidate> next();
+
+private:
+    friend class AssetStoreBase;
+    PresentationCandidates(const AssetStoreBase& store, const LooseAsset* loose, std::size_t limit, std::uint32_t id,
+                           PresentationLayer layer)
+        : store_(&store), loose_(loose), limit_(limit), id_(id), layer_(layer) {}
+
+    const AssetStoreBase* store_;
+    const LooseAsset* loose_;  // emptied when visited
+    std::size_t limit_;
+    std::uint32_t id_;
+    std::size_t cursor_ = 0;
+    PresentationLayer layer_;
+};
+
+class AssetStoreBase {
+public:
+    // Settings a store is opened with.
+    struct StartupOptions {
+        std::filesystem::path install_root;
+        std::optional<std::filesystem::path> mod_folder;
+        MediaArchiveMode media = MediaArchiveMode::cd_wildcard();
+        assets::install::OzzarSetting::Value ozzar = assets::install::OzzarSetting::Auto;
+        assets::archive::ArchiveNames names = assets::archive::ArchiveNames::defaults();
+    };
+
+    // Exclusive archive names used when building stores.
+    static const std::vector<std::string_view>& well_known_nested_archives();
+
+    AssetStoreBase(AssetStoreBase&&) noexcept = default;
+    AssetStoreBase& operator=(AssetStoreBase&&) noexcept = default;
+
+    // ---- name resolution (no room INI step) --------------------------------
+    std::optional<std::vector<std::uint8_t>> get_installed(std::string_view name) const;
+    std::optional<std::span<const std::uint8_t>> get_ref_installed(std::string_view name) const;
+    std::optional<SharedBytes> get_shared(std::string_view name) const;
+    bool contains(std::string_view name) const;
+    std::optional<std::filesystem::path> loose_path(std::string_view name) const;
+    std::expected<std::optional<AssetResolutionRef>, AssetError> resolve_file_with_limit(
+        std::string_view name, std::optional<std::size_t> limit) const;
+    std::pair<const NamedArchive*, std::uint32_t> lookup_asset_entry(std::string_view name) const;
+    std::pair<const NamedArchive*, std::uint32_t> lookup_registered_entry(std::string_view name) const;
+    const LooseAsset* installed_loose_asset(std::string_view name) const;
+    const LooseAsset* loose_asset(std::string_view name) const;
+    bool is_pinned(std::string_view name) const;
+
+    // The loose files of one folder, keyed by lower-cased file name; of names
+    // that differ only in case the smallest in byte order stays, marked ambiguous.
+    static std::expected<std::unordered_map<std::string, LooseAsset>, AssetError> open_loose_root(
+        const std::filesystem::path& folder);
+
+    // ---- registration and folder look-ups -----------------------------------
+    void append_registered_archive(NamedArchive archive);
+    // Whether a regular file lies at the relative path below the mod folder or
+    // the install root. Paths that climb out ("..", absolute, root) are refused.
+    bool raw_relative_file_available(std::string_view relative) const;
+    // The bytes of a file below the mod folder or the install root, each path
+    // component matched ignoring letter case; never outside those folders.
+    std::optional<std::vector<std::uint8_t>> read_install_file(std::string_view relative) const;
+
+    // ---- start-up mounting ----------------------------------------------------
+    std::expected<bool, AssetError> mount_named_archive(std::string_view name, bool required);
+    std::expected<bool, AssetError> mount_startup_archive(std::string_view name, bool required, IssueList* issues);
+    std::expected<bool, AssetError> mount_reported_archive(std::string_view name, IssueList* issues);
+    static std::expected<void, AssetError> record_archive_issue(std::string_view name, bool required,
+                                                                const AssetError& error, IssueList* issues);
+    // (some file matched the prefix, the first matching file is mounted)
+    std::expected<std::pair<bool, bool>, AssetError> mount_wildcard_archives(std::optional<std::string_view> subfolder,
+                                                                            std::string_view prefix);
+    std::expected<bool, AssetError> register_loading_archives();
+    std::expected<bool, AssetError> register_neutral_archives();
+    void mount_deferred_md_archives();
+    void catalog_named_nested_archives();
+    std::expected<void, AssetError> mount_startup_map_media(MediaArchiveMode media, const assets::archive::ArchiveNames& names,
+                                                            IssueList* issues);
+    std::expected<void, AssetError> mount_startup_movie_media(MediaArchiveMode media, const assets::archive::ArchiveNames& names,
+                                                              IssueList* issues);
+
+    // ---- probe-root store ------------------------------------------------------
+    // Mounts an archive by name: already mounted, a loose file, an unmounted
+    // archive, or an entry of a mounted archive found through the id index.
+    std::expected<void, AssetError> load_nested(std::string_view name);
+
+    // ---- theater and sidebar archives -------------------------------------------
+    void activate_theater_archives(std::string_view theater, std::span<const std::string> archive_names);
+    std::optional<ArchiveLocation> locate_named_archive(std::string_view name) const;
+    bool archive_is_known(std::string_view name) const;
+    std::vector<UnmountedArchive> theater_archives_unmounted(std::span<const std::string> archive_names) const;
+    std::optional<std::pair<std::span<const std::uint8_t>, std::string_view>> resolve_ref_with_unmounted(
+        std::string_view name, std::span<const UnmountedArchive> unmounted) const;
+    std::expected<bool, AssetError> activate_sidebar_archives(std::int32_t sidebar);
+    std::optional<MixFileLoad> load_file_from_mix(std::string_view name) const;
+
+    // ---- pinned names ------------------------------------------------------------
+    // Installs (or clears) the pinned names; the previous value is returned.
+    std::optional<PinnedNames> replace_pinned_names(std::optional<PinnedNames> pinned);
+    std::optional<PinnedNames> take_pinned_names() { return replace_pinned_names(std::nullopt); }
+    const std::optional<PinnedNames>& pinned_names() const { return pinned_; }
+
+    // ---- presentation candidates ----------------------------------------------------
+    static constexpr std::size_t kPresentationReadLimit = 0x4000000;
+    PresentationCandidates presentation_asset_candidates(std::string_view name, std::size_t limit,
+                                                         PresentationLayer layer) const;
+    // Whether a path lies at or below the active mod folder (whole components).
+    bool under_mod_folder(const std::filesystem::path& path) const;
+
+    // ---- audio pairs ---------------------------------------------------------------
+    // Records where each candidate audio index and bag file is found (no bytes kept).
+    void select_audio_pair();
+    const std::vector<media::SelectedAudioPair>& selected_audio_pairs() const { return selected_audio_; }
+    // A selected file read again from the archive or loose file it was found in.
+    std::optional<AssetResolutionRef> selected_audio_ref(const media::SelectedAudioFile& file) const;
+    // Builds the audio index from the selected pairs: the base pair, or in the
+    // Ozzar mode every complete pair merged.
+    std::expected<std::optional<media::LoadedAudioIndex>, AssetError> load_audio_index() const;
+    // Ozzar setting On, or Auto with an Ozzar archive mounted.
+    bool ozzar_audio_mode() const;
+
+    // ---- mod sources -------------------------------------------------------------
+    // Loose mod files are read at most this large through the plain getters.
+    static constexpr std::size_t kModLooseReadLimit = std::size_t{1} << 30;
+    // The loose file the mod folder itself supplies for the name.
+    const LooseAsset* mod_loose_asset(std::string_view name) const;
+    // The mod's own file read under a limit; nothing when the mod does not
+    // supply it; an error when the mod folder holds several spellings of it.
+    std::expected<std::optional<SharedBytes>, AssetError> read_mod_file_bounded(std::string_view name,
+                                                                                std::size_t limit) const;
+    // Whether the file answering the name lies below the mod folder (loose or
+    // inside an archive there).
+    bool mod_supplies(std::string_view name) const;
+    // Sets the configuration's mod folder (when it has one) and client install.
+    void attach_mod_sources(const install::ResourceConfig& config);
+    const std::shared_ptr<const install::ClientInstall>& client_install() const { return client_install_; }
+
+    // What a saved game's load preparation may change, to put back when it fails.
+    struct SavedLoadSnapshot {
+        std::optional<PinnedNames> pinned;
+        std::vector<NamedArchive> mounted;
+        std::optional<std::string> active_theater;
+        std::vector<std::string> theater_names;
+        std::vector<std::string> sidebar_names;
+        std::vector<std::pair<std::uint32_t, std::optional<MixFileLoad>>> palette_loads;
+    };
+    SavedLoadSnapshot saved_load_snapshot() const;
+    void restore_saved_load_snapshot(SavedLoadSnapshot snapshot);
+
+    // ---- state -----------------------------------------------------------------
+    const std::vector<NamedArchive>& mounted_archives() const { return mounted_; }
+    const std::vector<NamedArchive>& unmounted_archives() const { return unmounted_; }
+    const IdIndex& id_index() const { return id_index_; }
+    const std::unordered_map<std::string, LooseAsset>& loose_files() const { return loose_; }
+    const std::vector<std::string>& deferred_md_archive_names() const { return deferred_md_; }
+    const util::platform::IniRoots& ini_roots() const { return ini_roots_; }
+    const assets::archive::ArchiveNames& archive_names() const { return archive_names_; }
+    const std::optional<std::string>& active_theater() const { return active_theater_; }
+    const std::vector<std::string>& theater_archive_names() const { return theater_names_; }
+    const std::vector<std::string>& sidebar_archive_names() const { return sidebar_names_; }
+    const std::filesystem::path& install_root() const { return install_root_; }
+    const std::optional<std::filesystem::path>& mod_folder() const { return mod_folder_; }
+    assets::install::OzzarSetting::Value ozzar_setting() const { return ozzar_; }
+    std::size_t cached_load_count() const;
+    void warn_without_ozzar_archive() const;
+
+protected:
+    AssetStoreBase();
+
+    // Builds and fills a store for an installation (start-up mounting order).
+    static std::expected<AssetStoreBase, AssetError> open_startup(const StartupOptions& options, IssueList* issues);
+    static std::expected<AssetStoreBase, AssetError> probe_root(const std::filesystem::path& folder);
+    void set_ini_roots(util::platform::IniRoots roots) { ini_roots_ = std::move(roots); }
+
+private:
+    struct LoadCache {
+        mutable std::mutex mutex;
+        std::unordered_map<std::uint32_t, MixFileLoad> entries;
+    };
+
+    // The mounted archives whose labels match any of `names` leave the search
+    // order for the unmounted list; the id index is rebuilt.
+    void deactivate(std::vector<std::string> names);
+    void rebuild_id_index();
+    // Brings a theater or sidebar archive into the search order wherever it
+    // is: true when it is mounted afterwards, false when it exists nowhere.
+    std::expected<bool, AssetError> activate_located(std::string_view name);
+    // Cached loads whose source is one of these labels are dropped.
+    void drop_cached_loads_from(const std::vector<std::string>& labels);
+    void drop_cached_loads_of_ids(const std::unordered_set<std::uint32_t>& ids);
+    // Whether a regular file lies at the relative path below the mod folder or
+    // the install root, each component matched ignoring letter case (the media
+    // probes: names on disc are in any case).
+    bool relative_file_available_any_case(std::string_view relative) const;
+    // The file or folder at the relative path below `folder`, each component
+    // matched ignoring letter case, kept inside `folder`.
+    static std::optional<std::filesystem::path> resolve_any_case(const std::filesystem::path& folder,
+                                                               std::span<const std::string> components);
+    // The folders a relative path is looked for in: mod folder first.
+    std::vector<std::filesystem::path> search_folders() const;
+    // A loose file that comes from the mod folder.
+    bool from_mod_folder(const LooseAsset& loose) const;
+    // Step 7 of start-up: the audio index and bag pairs are chosen by the
+    // audio pair selection, which is not part of the store yet.
+    void select_audio_pair(IssueList* issues);
+    std::size_t mounted_match(std::string_view name) const;    // npos when none
+    std::size_t unmounted_match(std::string_view name) const;  // npos when none
+
+    std::vector<std::string> deferred_md_;
+    std::vector<NamedArchive> mounted_;
+    std::vector<NamedArchive> unmounted_;
+    IdIndex id_index_;
+    std::unique_ptr<LoadCache> load_cache_;
+    std::unordered_map<std::string, LooseAsset> loose_;
+    util::platform::IniRoots ini_roots_ = util::platform::IniRoots::defaults();
+    assets::archive::ArchiveNames archive_names_ = assets::archive::ArchiveNames::defaults();
+    std::optional<std::string> active_theater_;
+    std::vector<std::string> theater_names_;
+    std::vector<std::string> sidebar_names_;
+    std::filesystem::path install_root_;
+    std::optional<std::filesystem::path> mod_folder_;
+    std::optional<util::packaging::mod_package::ModFolder> mod_holder_;  // keeps an expanded package alive
+    std::shared_ptr<const install::ClientInstall> client_install_;
+    std::optional<PinnedNames> pinned_;
+    std::vector<media::SelectedAudioPair> selected_audio_;
+    assets::install::OzzarSetting::Value ozzar_ = assets::install::OzzarSetting::Auto;
+};
+
+template <RoomIniSources R>
+class AssetStore : public AssetStoreBase {
+public:
+    using Options = AssetStoreBase::StartupOptions;
+
+    // Lists the loose folders and mounts the start-up archives in their fixed
+    // order. With an issue list every archive failure is filed there and
+    // start-up goes on; without one a required archive's failure ends it.
+    static std::expected<AssetStore, AssetError> open_startup_archives(const Options& options,
+                                                                      IssueList* issues = nullptr) {
+        auto base = AssetStoreBase::open_startup(options, issues);
+        if (!base) return std::unexpected(base.error());
+        return AssetStore(std::move(*base));
+    }
+
+    // Opens an installation collecting every archive failure.
+    static std::expected<std::pair<AssetStore, IssueList>, AssetError> inspect_install(
+        const std::filesystem::path& install_root, MediaArchiveMode media) {
+        IssueList issues;
+        Options options;
+        options.install_root = install_root;
+        options.media = media;
+        auto store = open_startup_archives(options, &issues);
+        if (!store) return std::unexpected(store.error());
+        return std::pair<AssetStore, IssueList>(std::move(*store), std::move(issues));
+    }
+
+    // A store over the loose files of one folder, with no archives mounted.
+    static std::expected<AssetStore, AssetError> from_ini_probe_root(const std::filesystem::path& folder) {
+        auto base = AssetStoreBase::probe_root(folder);
+        if (!base) return std::unexpected(base.error());
+        return AssetStore(std::move(*base));
+    }
+
+    // Opens the start-up archives for a launch; with the Ozzar setting On and
+    // no Ozzar archive mounted a warning is logged.
+    static std::expected<AssetStore, AssetError> with_mod_and_ozzar(const std::filesystem::path& install_root,
+                                                                   std::optional<std::filesystem::path> mod_folder,
+                                                                   MediaArchiveMode media,
+                                                                   assets::install::OzzarSetting::Value ozzar,
+                                                                   const assets::archive::ArchiveNames& names) {
+        Options options;
+        options.install_root = install_root;
+        options.mod_folder = std::move(mod_folder);
+        options.media = media;
+        options.ozzar = ozzar;
+        options.names = names;
+        auto store = open_startup_archives(options);
+        if (!store) return std::unexpected(store.error());
+        store->warn_without_ozzar_archive();
+        return store;
+    }
+
+    // Attaches a configuration's mod folder and client install (the store is consumed).
+    static AssetStore with_mod_sources(AssetStore store, const install::ResourceConfig& config) {
+        store.attach_mod_sources(config);
+        return store;
+    }
+
+    // A store over one folder alone (replay verification).
+    static std::expected<AssetStore, AssetError> with_mod(const std::filesystem::path& folder) {
+        Options options;
+        options.install_root = folder;
+        options.media = MediaArchiveMode::numbered(2);
+        return open_startup_archives(options);
+    }
+
+    // Runs a saved game's load preparation; when it fails, the archives, theater,
+    // sidebar, pinned names and palette loads are put back as they were and the
+    // failure is returned.
+    template <typename Step>
+    auto prepare_saved_load(Step&& step) {
+        SavedLoadSnapshot snapshot = saved_load_snapshot();
+        auto result = std::forward<Step>(step)(*this);
+        if (!result) restore_saved_load_snapshot(std::move(snapshot));
+        return result;
+    }
+
+    // Selects the gameplay INI roots of a configuration (the store is consumed).
+    static std::expected<AssetStore, AssetError> with_ini_roots(AssetStore store, const util::platform::IniRootConfig& config);
+
+    void set_room_inis(std::shared_ptr<const R> room) { room_ = std::move(room); }
+    const std::shared_ptr<const R>& room_inis() const { return room_; }
+
+    std::optional<std::vector<std::uint8_t>> get(std::string_view name) const {
+        if (auto answer = room_answer(name); answer.kind != RoomIniAnswer::Kind::NotRoomFile) {
+            if (answer.kind == RoomIniAnswer::Kind::Absent) return std::nullopt;
+            return std::vector<std::uint8_t>(answer.bytes.begin(), answer.bytes.end());
+        }
+        return get_installed(name);
+    }
+
+    std::optional<std::span<const std::uint8_t>> get_ref(std::string_view name) const {
+        if (auto answer = room_answer(name); answer.kind != RoomIniAnswer::Kind::NotRoomFile) {
+            if (answer.kind == RoomIniAnswer::Kind::Absent) return std::nullopt;
+            return answer.bytes;
+        }
+        return get_ref_installed(name);
+    }
+
+    std::optional<AssetResolutionRef> resolve_ref(std::string_view name) const {
+        if (auto room = room_ref(name)) return *room;
+        auto resolved = resolve_file_with_limit(name, std::nullopt);
+        ZARNIK_ASSERT(resolved.has_value(), "unbounded asset resolution cannot exceed a read limit");
+        return *resolved;
+    }
+
+    std::expected<std::optional<AssetResolutionRef>, AssetError> resolve_ref_bounded(std::string_view name,
+                                                                                     std::size_t limit) const {
+        if (auto room = room_ref(name)) {
+            if (*room && (*room)->bytes.size() > limit)
+                return std::unexpected(AssetError::read_limit_exceeded(limit, (*room)->bytes.size()));
+            return *room;
+        }
+        return resolve_file_with_limit(name, limit);
+    }
+
+    std::optional<std::pair<std::vector<std::uint8_t>, std::string>> get_with_source(std::string_view name) const {
+        auto resolved = resolve_ref(name);
+        if (!resolved) return std::nullopt;
+        return std::pair(std::vector<std::uint8_t>(resolved->bytes.begin(), resolved->bytes.end()),
+                         std::string(resolved->source));
+    }
+
+private:
+    explicit AssetStore(AssetStoreBase base) : AssetStoreBase(std::move(base)) {}
+
+    RoomIniAnswer room_answer(std::string_view name) const {
+        return room_ ? room_->raw(name) : RoomIniAnswer::not_room_file();
+    }
+    // Outer none: not a room file; inner none: the room marks it absent.
+    std::optional<std::optional<AssetResolutionRef>> room_ref(std::string_view name) const {
+        auto answer = room_answer(name);
+        if (answer.kind == RoomIniAnswer::Kind::NotRoomFile) return std::nullopt;
+        if (answer.kind == RoomIniAnswer::Kind::Absent) return std::optional<AssetResolutionRef>();
+        return std::optional<AssetResolutionRef>(AssetResolutionRef{answer.bytes, "room", name_id(name)});
+    }
+    static std::uint32_t name_id(std::string_view name);
+
+    std::shared_ptr<const R> room_;
+};
+
+// The debug text of a set of INI roots, as the selection log line prints it.
+std::string ini_roots_debug(const util::platform::IniRoots& roots);
+// "Auto", "Iv2", "Custom" or "Vk".
+std::string_view ini_profile_name(util::platform::IniProfile profile);
+
+namespace detail {
+// The INI-root selection of `with_ini_roots` over a resolver of names.
+std::expected<util::platform::IniRoots, AssetError> select_ini_roots(
+    const util::platform::IniRootConfig& config, const std::function<bool(std::string_view)>& present_and_not_empty);
+std::uint32_t name_id(std::string_view name);
+}  // namespace detail
+
+template <RoomIniSources R>
+std::uint32_t AssetStore<R>::name_id(std::string_view name) {
+    return detail::name_id(name);
+}
+
+template <RoomIniSources R>
+std::expected<AssetStore<R>, AssetError> AssetStore<R>::with_ini_roots(AssetStore store,
+                                                                       const util::platform::IniRootConfig& config) {
+    auto roots = detail::select_ini_roots(config, [&](std::string_view name) {
+        auto resolved = store.resolve_ref(name);
+        return resolved && !resolved->bytes.empty();
+    });
+    if (!roots) return std::unexpected(roots.error());
+    store.set_ini_roots(std::move(*roots));
+    return store;
+}
+
+}  // namespace zarnik::assets::store

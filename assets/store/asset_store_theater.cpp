@@ -1,0 +1,203 @@
+// Theater and sidebar archives: archives that enter and leave the search order
+// when the theater or the side changes, and reading through archives that are
+// open but not mounted.
+#include <fmt/format.h>
+
+#include "assets/store/asset_log.h"
+#include "assets/store/asset_store.h"
+#include "assets/archive/mix_hash.h"
+
+namespace zarnik::assets::store {
+
+using store::log::kAssetManagerTarget;
+
+std::optional<ArchiveLocation> AssetStoreBase::locate_named_archive(std::string_view name) const {
+    if (mounted_match(name) != std::string::npos) return ArchiveLocation{ArchiveLocation::Kind::Mounted, {}, 0, 0};
+    if (const LooseAsset* loose = loose_asset(name))
+        return ArchiveLocation{ArchiveLocation::Kind::Loose, loose->path(), 0, 0};
+    if (auto at = unmounted_match(name); at != std::string::npos)
+        return ArchiveLocation{ArchiveLocation::Kind::Unmounted, {}, at, 0};
+    if (const AssetLocation* it = id_index_.find(archive::mix_hash::mix_hash(name)); it != nullptr && it->position < mounted_.size())
+        return ArchiveLocation{ArchiveLocation::Kind::Nested, {}, it->position, it->entry_id};
+    return std::nullopt;
+}
+
+bool AssetStoreBase::archive_is_known(std::string_view name) const {
+    return mounted_match(name) != std::string::npos || unmounted_match(name) != std::string::npos;
+}
+
+void AssetStoreBase::deactivate(std::vector<std::string> names) {
+    std::vector<NamedArchive> kept;
+    std::vector<std::string> leaving;
+    kept.reserve(mounted_.size());
+    for (auto& archive : mounted_) {
+        const bool matches = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+            return store::asset_manager::archive_name_matches(archive.name, n);
+        });
+        if (matches) {
+            leaving.push_back(archive.name);
+            unmounted_.push_back(std::move(archive));
+        } else {
+            kept.push_back(std::move(archive));
+        }
+    }
+    mounted_ = std::move(kept);
+    rebuild_id_index();
+    // Files loaded from archives that left the search order must not be served again.
+    drop_cached_loads_from(leaving);
+}
+
+namespace {
+
+// How one archive name of a theater or sidebar list is brought into the search order.
+enum class Activation { Activated, NotFound };
+
+}  // namespace
+
+void AssetStoreBase::activate_theater_archives(std::string_view theater, std::span<const std::string> archive_names) {
+    if (active_theater_ && store::asset_manager::ascii_iequals(*active_theater_, theater)) return;
+    if (!theater_names_.empty()) {
+        std::vector<std::string> previous = std::move(theater_names_);
+        theater_names_.clear();
+        deactivate(std::move(previous));
+    }
+    for (const std::string& name : archive_names) {
+        auto activated = activate_located(name);
+        if (!activated) {
+            store::log::record(store::log::Level::Warn, kAssetManagerTarget, "Theater {}: skipping optional archive {}: {}", theater,
+                        name, activated.error().display());
+            continue;
+        }
+        if (*activated) {
+            theater_names_.push_back(name);
+        } else {
+            store::log::record(store::log::Level::Debug, kAssetManagerTarget, "{} not found (optional, skipping)", name);
+        }
+    }
+    active_theater_ = std::string(theater);
+}
+
+std::expected<bool, AssetError> AssetStoreBase::activate_located(std::string_view name) {
+    auto location = locate_named_archive(name);
+    if (!location) return false;
+    switch (location->kind) {
+        case ArchiveLocation::Kind::Mounted: return true;
+        case ArchiveLocation::Kind::Loose: {
+            auto archive = archive::MixArchive::load(location->path);
+            if (!archive) return std::unexpected(archive.error());
+            if (auto at = unmounted_match(name); at != std::string::npos) {
+                drop_cached_loads_from({unmounted_[at].name});
+                unmounted_.erase(unmounted_.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+            append_registered_archive(NamedArchive{std::string(name), std::move(*archive)});
+            return true;
+        }
+        case ArchiveLocation::Kind::Unmounted: {
+            NamedArchive archive = std::move(unmounted_[location->position]);
+            unmounted_.erase(unmounted_.begin() + static_cast<std::ptrdiff_t>(location->position));
+            append_registered_archive(std::move(archive));
+            return true;
+        }
+        case ArchiveLocation::Kind::Nested: {
+            const NamedArchive& parent = mounted_[location->position];
+            auto nested = parent.archive.nested_archive_by_id(location->entry_id);
+            if (!nested || !*nested) return std::unexpected(AssetError::asset_not_found(std::string(name)));
+            std::string label = store::asset_manager::nested_label(parent.name, name);
+            append_registered_archive(NamedArchive{std::move(label), std::move(**nested)});
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<UnmountedArchive> AssetStoreBase::theater_archives_unmounted(
+    std::span<const std::string> archive_names) const {
+    std::vector<UnmountedArchive> result;
+    for (const std::string& name : archive_names) {
+        auto location = locate_named_archive(name);
+        if (!location) {
+            const std::uint32_t id = archive::mix_hash::mix_hash(name);
+            for (std::size_t i = 0; i < result.size(); ++i) {
+                const archive::MixArchive* holder = result[i].archive();
+                if (holder == nullptr || !holder->contains_id(id)) continue;
+                UnmountedArchive entry;
+                entry.label = store::asset_manager::nested_label(result[i].label, name);
+                entry.owned = store::asset_manager::nested_archive(*holder, id);
+                result.push_back(std::move(entry));
+                break;
+            }
+            continue;
+        }
+        UnmountedArchive entry;
+        switch (location->kind) {
+            case ArchiveLocation::Kind::Mounted: continue;
+            case ArchiveLocation::Kind::Unmounted:
+                entry.label = unmounted_[location->position].name;
+                entry.borrowed = &unmounted_[location->position].archive;
+                break;
+            case ArchiveLocation::Kind::Nested: {
+                const NamedArchive& parent = mounted_[location->position];
+                entry.label = store::asset_manager::nested_label(parent.name, name);
+                entry.owned = store::asset_manager::nested_archive(parent.archive, location->entry_id);
+                break;
+            }
+            case ArchiveLocation::Kind::Loose: {
+                entry.label = name;
+                if (auto archive = archive::MixArchive::load(location->path)) entry.owned = std::move(*archive);
+                break;
+            }
+        }
+        result.push_back(std::move(entry));
+    }
+    return result;
+}
+
+std::optional<std::pair<std::span<const std::uint8_t>, std::string_view>> AssetStoreBase::resolve_ref_with_unmounted(
+    std::string_view name, std::span<const UnmountedArchive> unmounted) const {
+    if (const LooseAsset* loose = installed_loose_asset(name)) {
+        if (auto bytes = loose->bytes()) return std::pair(*bytes, std::string_view(loose->label()));
+    }
+    const std::uint32_t id = archive::mix_hash::mix_hash(name);
+    if (const AssetLocation* it = id_index_.find(id); it != nullptr && it->position < mounted_.size()) {
+        const NamedArchive& archive = mounted_[it->position];
+        auto bytes = archive.archive.get_by_id(it->entry_id);
+        if (!bytes) return std::nullopt;
+        return std::pair(*bytes, std::string_view(archive.name));
+    }
+    for (const UnmountedArchive& entry : unmounted) {
+        const archive::MixArchive* archive = entry.archive();
+        if (archive == nullptr || !archive->contains_id(id)) continue;
+        auto bytes = archive->get_by_id(id);
+        if (!bytes) return std::nullopt;
+        return std::pair(*bytes, std::string_view(entry.label));
+    }
+    return std::nullopt;
+}
+
+std::expected<bool, AssetError> AssetStoreBase::activate_sidebar_archives(std::int32_t sidebar) {
+    if (sidebar < 1) return false;
+    if (!sidebar_names_.empty()) {
+        std::vector<std::string> previous = std::move(sidebar_names_);
+        sidebar_names_.clear();
+        deactivate(std::move(previous));
+    }
+    const std::string names[3] = {fmt::format("sidec{:02}md.mix", sidebar), fmt::format("sidec{:02}.mix", sidebar),
+                                  fmt::format("sidenc{:02}.mix", sidebar)};
+    for (int i = 0; i < 3; ++i) {
+        auto activated = activate_located(names[i]);
+        if (!activated) return std::unexpected(activated.error());
+        if (*activated) {
+            sidebar_names_.push_back(names[i]);
+            continue;
+        }
+        store::log::record(store::log::Level::Debug, kAssetManagerTarget, "{} not found (optional, skipping)", names[i]);
+        if (i == 1) return false;
+    }
+    std::unordered_set<std::uint32_t> palettes;
+    for (std::string_view palette : {"VKII.PAL", "OBSERVER.PAL", "SIDEBAR.PAL", "UIBKGD.PAL"})
+        palettes.insert(archive::mix_hash::mix_hash(palette));
+    drop_cached_loads_of_ids(palettes);
+    return true;
+}
+
+}  // namespace zarnik::assets::store

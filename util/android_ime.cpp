@@ -1,7 +1,0 @@
-#include "util/android_ime.h"
-
-namespace zarnik::util::android_ime {
-
-void clear_armed() noexcept { ARMED.store(false, std::memory_order_relaxed); }
-
-}  // namespace zarnik::util::android_ime

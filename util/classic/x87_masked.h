@@ -1,0 +1,203 @@
+#pragma once
+// The x87 arithmetic over the whole value set (finite values, infinities and
+// NaNs) with every floating-point exception masked: where `X87Chop53` refuses
+// an input, this returns what the x87 unit returns under the classic control
+// settings. No exception flags are kept; the masked results are the whole
+// behaviour. Finite operands go straight to the `X87Chop53` algorithms.
+
+#include <cstdint>
+
+#include "util/classic/x87.h"
+
+namespace zarnik::util::classic {
+
+enum class MaskedX87Class : std::uint8_t { Finite, Infinity, NaN };
+
+// One value of the masked arithmetic. A NaN carries its significand with the
+// quiet bit (62) set and bit 63 clear; loading a signalling NaN makes it quiet
+// and keeps its payload.
+class MaskedX87Value {
+public:
+    constexpr MaskedX87Value() = default;
+    constexpr MaskedX87Value(X87Value finite)  // NOLINT: finite values widen freely
+        : bits_(finite.mantissa), exponent_(finite.exponent), sign_(finite.sign) {}
+
+    static constexpr MaskedX87Value finite(X87Value v) { return MaskedX87Value(v); }
+    static constexpr MaskedX87Value infinity(bool sign) { return {MaskedX87Class::Infinity, 0, sign}; }
+    static constexpr MaskedX87Value nan(bool sign, std::uint64_t significand) {
+        constexpr std::uint64_t kQuiet = std::uint64_t(1) << 62;
+        return {MaskedX87Class::NaN, (significand | kQuiet) & ~(std::uint64_t(1) << 63), sign};
+    }
+    // The x87 real indefinite: negative, significand 2^62.
+    static constexpr MaskedX87Value default_nan() { return nan(true, std::uint64_t(1) << 62); }
+
+    constexpr MaskedX87Class value_class() const { return class_; }
+    constexpr bool is_finite() const { return class_ == MaskedX87Class::Finite; }
+    constexpr bool is_infinity() const { return class_ == MaskedX87Class::Infinity; }
+    constexpr bool is_nan() const { return class_ == MaskedX87Class::NaN; }
+    constexpr bool sign() const { return sign_; }
+    // The finite value; meaningful only when `is_finite()`.
+    constexpr X87Value finite_value() const { return X87Value{bits_, exponent_, sign_}; }
+    // The NaN significand; meaningful only when `is_nan()`.
+    constexpr std::uint64_t nan_significand() const { return bits_; }
+
+    friend constexpr bool operator==(const MaskedX87Value&, const MaskedX87Value&) = default;
+
+private:
+    constexpr MaskedX87Value(MaskedX87Class c, std::uint64_t bits, bool sign) : bits_(bits), sign_(sign), class_(c) {}
+
+    // Mantissa or NaN significand; 0 for an infinity. Laid out without padding
+    // so that copies are plain field moves.
+    std::uint64_t bits_ = 0;
+    std::int32_t exponent_ = 0;
+    bool sign_ = false;
+    MaskedX87Class class_ = MaskedX87Class::Finite;
+    std::uint16_t reserved_ = 0;
+};
+
+struct MaskedX87Chop53 {
+    static constexpr MaskedX87Value load_f32(std::uint32_t bits);
+    static constexpr MaskedX87Value load_f64(std::uint64_t bits);
+
+    static constexpr MaskedX87Value add(const MaskedX87Value& a, const MaskedX87Value& b);
+    static constexpr MaskedX87Value sub(const MaskedX87Value& a, const MaskedX87Value& b);
+    static constexpr MaskedX87Value mul(const MaskedX87Value& a, const MaskedX87Value& b);
+    static constexpr MaskedX87Value div(const MaskedX87Value& a, const MaskedX87Value& b);
+    static constexpr X87Ordering compare(const MaskedX87Value& a, const MaskedX87Value& b);
+
+    static constexpr std::uint32_t store_f32_masked_chop(const MaskedX87Value& v);
+    static constexpr std::uint64_t store_f64_masked_chop(const MaskedX87Value& v);
+    // An x87 integer store to 32 bits: 0x80000000 (the integer indefinite) for
+    // NaN, infinity and every result outside the i32 range.
+    static constexpr std::int32_t fistp_i32_masked(const MaskedX87Value& v);
+    // The classic float-to-integer routine: 0 for NaN and infinity.
+    static constexpr std::int32_t ftol_i32_low_masked(const MaskedX87Value& v);
+
+private:
+    static constexpr MaskedX87Value propagate_nan(const MaskedX87Value& a, const MaskedX87Value& b);
+    static constexpr MaskedX87Value add_non_finite(const MaskedX87Value& a, const MaskedX87Value& b);
+};
+
+// ---------------------------------------------------------------------------
+// Implementation.
+
+constexpr MaskedX87Value MaskedX87Chop53::load_f32(std::uint32_t bits) {
+    if ((bits & 0x7F800000u) != 0x7F800000u) [[likely]]
+        return x87_detail::decode_f32(bits);
+    const bool sign = (bits >> 31) != 0;
+    const std::uint32_t f = bits & 0x7FFFFFu;
+    if (f == 0) return MaskedX87Value::infinity(sign);
+    return MaskedX87Value::nan(sign, std::uint64_t(f | 0x400000u) << 40);
+}
+
+constexpr MaskedX87Value MaskedX87Chop53::load_f64(std::uint64_t bits) {
+    constexpr std::uint64_t kExp = 0x7FF0000000000000ull;
+    if ((bits & kExp) != kExp) [[likely]]
+        return x87_detail::decode_f64(bits);
+    const bool sign = (bits >> 63) != 0;
+    const std::uint64_t f = bits & ((std::uint64_t(1) << 52) - 1);
+    if (f == 0) return MaskedX87Value::infinity(sign);
+    return MaskedX87Value::nan(sign, f << 11);
+}
+
+// At least one operand is a NaN.
+constexpr MaskedX87Value MaskedX87Chop53::propagate_nan(const MaskedX87Value& a, const MaskedX87Value& b) {
+    if (!b.is_nan()) return a;
+    if (!a.is_nan()) return b;
+    if (a.nan_significand() != b.nan_significand())
+        return a.nan_significand() > b.nan_significand() ? a : b;
+    return a.sign() && !b.sign() ? b : a;
+}
+
+// No NaN; at least one operand is an infinity.
+constexpr MaskedX87Value MaskedX87Chop53::add_non_finite(const MaskedX87Value& a, const MaskedX87Value& b) {
+    if (a.is_infinity() && b.is_infinity())
+        return a.sign() == b.sign() ? a : MaskedX87Value::default_nan();
+    return a.is_infinity() ? a : b;
+}
+
+constexpr MaskedX87Value MaskedX87Chop53::add(const MaskedX87Value& a, const MaskedX87Value& b) {
+    if (a.is_finite() && b.is_finite()) [[likely]]
+        return X87Chop53::add(a.finite_value(), b.finite_value());
+    if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+    return add_non_finite(a, b);
+}
+
+constexpr MaskedX87Value MaskedX87Chop53::sub(const MaskedX87Value& a, const MaskedX87Value& b) {
+    if (a.is_finite() && b.is_finite()) [[likely]]
+        return X87Chop53::sub(a.finite_value(), b.finite_value());
+    if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+    // A finite b here meets an infinite a, which is the result whatever b's sign.
+    return add_non_finite(a, b.is_infinity() ? MaskedX87Value::infinity(!b.sign()) : b);
+}
+
+constexpr MaskedX87Value MaskedX87Chop53::mul(const MaskedX87Value& a, const MaskedX87Value& b) {
+    if (a.is_finite() && b.is_finite()) [[likely]]
+        return X87Chop53::mul(a.finite_value(), b.finite_value());
+    if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+    const bool s = a.sign() != b.sign();
+    if ((a.is_finite() && a.finite_value().is_zero()) || (b.is_finite() && b.finite_value().is_zero()))
+        return MaskedX87Value::default_nan();
+    return MaskedX87Value::infinity(s);
+}
+
+constexpr MaskedX87Value MaskedX87Chop53::div(const MaskedX87Value& a, const MaskedX87Value& b) {
+    if (a.is_finite() && b.is_finite()) [[likely]] {
+        const X87Value fa = a.finite_value();
+        const X87Value fb = b.finite_value();
+        if (!fb.is_zero()) [[likely]]
+            return x87_detail::divide(fa, fb);
+        if (fa.is_zero()) return MaskedX87Value::default_nan();
+        return MaskedX87Value::infinity(fa.sign != fb.sign);
+    }
+    if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+    const bool s = a.sign() != b.sign();
+    if (a.is_infinity()) return b.is_infinity() ? MaskedX87Value::default_nan() : MaskedX87Value::infinity(s);
+    return X87Value{0, 0, s};  // finite ÷ infinity
+}
+
+constexpr X87Ordering MaskedX87Chop53::compare(const MaskedX87Value& a, const MaskedX87Value& b) {
+    if (a.is_finite() && b.is_finite()) [[likely]]
+        return X87Chop53::compare(a.finite_value(), b.finite_value());
+    if (a.is_nan() || b.is_nan()) return X87Ordering::Unordered;
+    if (a.is_infinity() && b.is_infinity()) {
+        if (a.sign() == b.sign()) return X87Ordering::Equal;
+        return a.sign() ? X87Ordering::Less : X87Ordering::Greater;
+    }
+    if (a.is_infinity()) return a.sign() ? X87Ordering::Less : X87Ordering::Greater;
+    return b.sign() ? X87Ordering::Greater : X87Ordering::Less;
+}
+
+constexpr std::uint32_t MaskedX87Chop53::store_f32_masked_chop(const MaskedX87Value& v) {
+    if (v.is_finite()) [[likely]]
+        return X87Chop53::store_f32_masked_chop(v.finite_value());
+    const std::uint32_t s = v.sign() ? 0x80000000u : 0u;
+    if (v.is_infinity()) return s | 0x7F800000u;
+    return s | 0x7F800000u | std::uint32_t(v.nan_significand() >> 40);
+}
+
+constexpr std::uint64_t MaskedX87Chop53::store_f64_masked_chop(const MaskedX87Value& v) {
+    if (v.is_finite()) [[likely]] {
+        bool overflow = false;
+        return X87Chop53::store_f64_bits(v.finite_value(), overflow);
+    }
+    const std::uint64_t s = v.sign() ? std::uint64_t(1) << 63 : 0;
+    if (v.is_infinity()) return s | 0x7FF0000000000000ull;
+    return s | 0x7FF0000000000000ull | (v.nan_significand() >> 11);
+}
+
+constexpr std::int32_t MaskedX87Chop53::fistp_i32_masked(const MaskedX87Value& v) {
+    constexpr std::int32_t kIndefinite = std::int32_t(-2147483647 - 1);
+    if (!v.is_finite()) return kIndefinite;
+    std::int64_t t = 0;
+    if (!X87Chop53::truncate_i64(v.finite_value(), t)) return kIndefinite;
+    if (t < -2147483648LL || t > 2147483647LL) return kIndefinite;
+    return std::int32_t(t);
+}
+
+constexpr std::int32_t MaskedX87Chop53::ftol_i32_low_masked(const MaskedX87Value& v) {
+    if (!v.is_finite()) return 0;
+    return X87Chop53::ftol_i32_low_masked(v.finite_value());
+}
+
+}  // namespace zarnik::util::classic

@@ -1,0 +1,393 @@
+#include "util/classic/x87.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string_view>
+
+#include "testsupport/x87_hardware.h"
+#include "testsupport/test_env.h"
+
+namespace zarnik::util::classic {
+namespace {
+
+using testsupport::to_x87_reg;
+namespace hw = testsupport::x87hw;
+
+using testsupport::iterations;
+
+X87Value f64(double d) { return *X87Chop53::load_f64(std::bit_cast<std::uint64_t>(d)); }
+X87Value pow2(std::int32_t e, bool sign = false) { return X87Value{std::uint64_t(1) << 52, e, sign}; }
+std::uint64_t bits64(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+X87Value hw_value(testsupport::X87Reg r) {
+    const auto v = testsupport::finite_from_x87_reg(r);
+    EXPECT_TRUE(v.has_value()) << "hardware gave a value the model cannot hold: " << std::hex << r.significand
+                               << " " << r.sign_exponent;
+    return v.value_or(X87Value{});
+}
+
+// ---------------------------------------------------------------------------
+// Values where the chop arithmetic differs from ordinary rounding, and the
+// boundaries of each operation.
+
+TEST(X87Chop53, ChopRoundingDiffersFromNearest) {
+    const X87Value one = X87Chop53::load_i32(1);
+    EXPECT_EQ(X87Chop53::store_f64(*X87Chop53::div(one, X87Chop53::load_i32(10))).value(), 0x3FB9999999999999u);
+    EXPECT_EQ(X87Chop53::store_f32(*X87Chop53::div(one, X87Chop53::load_i32(3))).value(), 0x3EAAAAAAu);
+    const X87Value tenth32 = *X87Chop53::load_f32(0x3DCCCCCD);
+    EXPECT_EQ(X87Chop53::store_f32(X87Chop53::mul(X87Chop53::load_i32(3), tenth32)).value(), 0x3E999999u);
+
+    EXPECT_EQ(X87Chop53::add(one, pow2(-60)), one);
+    EXPECT_EQ(X87Chop53::store_f64(X87Chop53::sub(one, pow2(-60))).value(), 0x3FEFFFFFFFFFFFFFu);
+}
+
+TEST(X87Chop53, SignedZeros) {
+    const X87Value pz{0, 0, false};
+    const X87Value nz{0, 0, true};
+    const X87Value x = f64(-3.25);
+    EXPECT_EQ(X87Chop53::add(nz, nz), nz);
+    EXPECT_EQ(X87Chop53::add(nz, pz), pz);
+    EXPECT_EQ(X87Chop53::add(pz, nz), pz);
+    EXPECT_EQ(X87Chop53::add(x, f64(3.25)), pz);
+    EXPECT_EQ(X87Chop53::sub(x, x), pz);
+    EXPECT_EQ(X87Chop53::sub(pz, pz), pz);
+    EXPECT_EQ(X87Chop53::sub(nz, pz), nz);
+    EXPECT_EQ(X87Chop53::sub(x, pz), x);
+    EXPECT_EQ(X87Chop53::compare(pz, nz), X87Ordering::Equal);
+    EXPECT_EQ(X87Chop53::compare(nz, x), X87Ordering::Greater);
+    EXPECT_EQ(X87Chop53::compare(x, pz), X87Ordering::Less);
+    EXPECT_EQ(X87Chop53::mul(x, pz), nz);
+
+    EXPECT_EQ(X87Chop53::div(pz, X87Chop53::load_i32(5)).value(), pz);
+    EXPECT_EQ(X87Chop53::div(pz, X87Chop53::load_i32(-5)).value(), nz);
+    EXPECT_EQ(X87Chop53::div(X87Chop53::load_i32(5), pz).error(), NativeX87Error::division_by_zero());
+    EXPECT_EQ(X87Chop53::div(pz, nz).error(), NativeX87Error::division_by_zero());
+}
+
+TEST(X87Chop53, LoadsAndStoresAtTheFormatLimits) {
+    const X87Value tiny = *X87Chop53::load_f32(0x00000001);
+    EXPECT_EQ(tiny, pow2(-149));
+    EXPECT_EQ(X87Chop53::store_f32(tiny).value(), 0x00000001u);
+    EXPECT_EQ(X87Chop53::store_f32(pow2(-150)).value(), 0u);
+    EXPECT_EQ(X87Chop53::store_f32(pow2(-150, true)).value(), 0x80000000u);
+    EXPECT_EQ(*X87Chop53::load_f64(1), pow2(-1074));
+    EXPECT_EQ(X87Chop53::store_f64(pow2(-1075, true)).value(), 0x8000000000000000u);
+    EXPECT_EQ(X87Chop53::load_i32(std::numeric_limits<std::int32_t>::min()), pow2(31, true));
+
+    const X87Value huge = X87Chop53::mul(pow2(100), f64(1.5 * 0x1p100));
+    EXPECT_EQ(huge.exponent, 200);
+    EXPECT_EQ(X87Chop53::store_f32(huge).error(), NativeX87Error::store_overflow(X87Format::F32));
+    EXPECT_EQ(X87Chop53::store_f32_masked_chop(huge), 0x7F7FFFFFu);
+    EXPECT_EQ(X87Chop53::store_f32_masked_chop(X87Chop53::sub(X87Value{}, huge)), 0xFF7FFFFFu);
+    EXPECT_EQ(X87Chop53::store_f64(huge).value(), bits64(1.5 * 0x1p200));
+    EXPECT_EQ(X87Chop53::store_f64(pow2(1024)).error(), NativeX87Error::store_overflow(X87Format::F64));
+    EXPECT_EQ(X87Chop53::store_f64(X87Chop53::mul(pow2(1023), f64(2.0))).error().format(), "f64");
+
+    EXPECT_EQ(X87Chop53::load_f32(0x7F800000).error(), NativeX87Error::non_finite_input(X87Format::F32));
+    EXPECT_EQ(X87Chop53::load_f32(0xFFC00001).error(), NativeX87Error::non_finite_input(X87Format::F32));
+    EXPECT_EQ(X87Chop53::load_f64(0x7FF8000000000000).error(), NativeX87Error::non_finite_input(X87Format::F64));
+    EXPECT_EQ(X87Chop53::load_f64(0xFFF0000000000000).error(), NativeX87Error::non_finite_input(X87Format::F64));
+
+    EXPECT_EQ(X87Chop53::store_positive_u32_as_f32_bits(16777217), 0x4B800000u);
+    EXPECT_EQ(X87Chop53::store_positive_u32_as_f32_bits(0xFFFFFFFF), 0x4F7FFFFFu);
+    EXPECT_EQ(X87Chop53::store_positive_u32_as_f32_bits(0), 0u);
+    EXPECT_EQ(X87Chop53::store_positive_u32_as_f32_bits(1), 0x3F800000u);
+}
+
+TEST(X87Chop53, IntegerConversions) {
+    EXPECT_EQ(X87Chop53::ftol_i64(f64(-1.9)).value(), -1);
+    EXPECT_EQ(X87Chop53::ftol_i64(f64(-0.9)).value(), 0);
+    EXPECT_EQ(X87Chop53::ftol_i64(pow2(63, true)).value(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(X87Chop53::ftol_i64(pow2(63)).error(), NativeX87Error::integer_conversion());
+    EXPECT_EQ(X87Chop53::ftol_i64(f64(-0x1.0000000000001p63)).error(), NativeX87Error::integer_conversion());
+    EXPECT_EQ(X87Chop53::ftol_i64(pow2(5000)).error(), NativeX87Error::integer_conversion());
+    EXPECT_EQ(X87Chop53::ftol_i64(f64(0x1.fffffffffffffp62)).value(), 0x7FFFFFFFFFFFFC00);
+
+    EXPECT_EQ(X87Chop53::ftol_i32_low_masked(f64(4294967301.0)), 5);
+    EXPECT_EQ(X87Chop53::ftol_i32_low_masked(pow2(63)), 0);
+    EXPECT_EQ(X87Chop53::ftol_i32_low_masked(f64(-2147483649.0)), 2147483647);
+    EXPECT_EQ(X87Chop53::ftol_f64_low_masked(0x7FF8000000000000), 0);
+    EXPECT_EQ(X87Chop53::ftol_f64_low_masked(0xFFF0000000000000), 0);
+    EXPECT_EQ(X87Chop53::ftol_f64_low_masked(bits64(-4294967301.7)), -5);
+    EXPECT_EQ(X87Chop53::ftol_f64_low_masked(1), 0);
+}
+
+TEST(NativeX87Error, DisplayAndDebugForms) {
+    struct Case {
+        NativeX87Error error;
+        std::string_view display;
+        std::string_view debug;
+    };
+    const Case cases[] = {
+        {NativeX87Error::non_finite_input(X87Format::F32), "f32 NaN or infinity is outside the verified x87 domain",
+         R"(NonFiniteInput { format: "f32" })"},
+        {NativeX87Error::non_finite_input(X87Format::F64), "f64 NaN or infinity is outside the verified x87 domain",
+         R"(NonFiniteInput { format: "f64" })"},
+        {NativeX87Error::store_overflow(X87Format::F32), "f32 overflow is outside the verified x87 domain",
+         R"(StoreOverflow { format: "f32" })"},
+        {NativeX87Error::division_by_zero(), "x87 division by zero is outside the verified finite domain",
+         "DivisionByZero"},
+        {NativeX87Error::integer_conversion(),
+         "x87 integer conversion is outside the verified signed 64-bit domain", "IntegerConversion"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.error.display(), c.display);
+        EXPECT_EQ(c.error.debug(), c.debug);
+    }
+    EXPECT_NE(NativeX87Error::store_overflow(X87Format::F32), NativeX87Error::store_overflow(X87Format::F64));
+    EXPECT_NE(NativeX87Error::store_overflow(X87Format::F32), NativeX87Error::non_finite_input(X87Format::F32));
+}
+
+TEST(NativeFloatBits, CarryTheExactPattern) {
+    EXPECT_EQ(NativeF32Bits::from_f32(-0.0f).bits, 0x80000000u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(NativeF32Bits{0x7FC00001}.to_f32()), 0x7FC00001u);
+    EXPECT_EQ(NativeF64Bits::from_f64(0.1).bits, 0x3FB999999999999Au);
+    EXPECT_EQ(NativeF64Bits{0x7FF8000000000001}, NativeF64Bits{0x7FF8000000000001});
+}
+
+// The arithmetic is usable in constant expressions (tables built at compile time).
+static_assert(X87Chop53::store_f64(*X87Chop53::div(X87Chop53::load_i32(1), X87Chop53::load_i32(10))).value() ==
+              0x3FB9999999999999u);
+
+// ---------------------------------------------------------------------------
+// The machine's x87 unit as the oracle.
+
+class OperandSource {
+public:
+    explicit OperandSource(std::uint64_t seed) : rng_(seed) {}
+
+    std::uint64_t next() { return rng_(); }
+    std::uint64_t below(std::uint64_t n) { return rng_() % n; }
+    std::int32_t between(std::int32_t lo, std::int32_t hi) {
+        return lo + std::int32_t(below(std::uint64_t(std::int64_t(hi) - lo + 1)));
+    }
+
+    // A normalised mantissa: uniform bits, sparse bits, dense ones, or runs.
+    std::uint64_t mantissa() {
+        constexpr std::uint64_t kLead = std::uint64_t(1) << 52;
+        constexpr std::uint64_t kMask = kLead - 1;
+        switch (below(5)) {
+        case 0: {
+            std::uint64_t m = kLead;
+            for (int i = int(below(4)); i > 0; --i) m |= std::uint64_t(1) << below(52);
+            return m;
+        }
+        case 1: {
+            std::uint64_t m = kLead | kMask;
+            for (int i = int(below(4)); i > 0; --i) m &= ~(std::uint64_t(1) << below(52));
+            return m;
+        }
+        case 2: {  // a run of ones or zeros at the bottom
+            const std::uint64_t run = (std::uint64_t(1) << below(53)) - 1;
+            return below(2) ? kLead | run : (kLead | kMask) & ~run;
+        }
+        default:
+            return kLead | (rng_() & kMask);
+        }
+    }
+
+    X87Value value(std::int32_t emin, std::int32_t emax) {
+        if (below(64) == 0) return X87Value{0, 0, below(2) == 1};
+        return X87Value{mantissa(), between(emin, emax), below(2) == 1};
+    }
+
+    // A partner for `a` in a sum: an exponent gap up to 70, or a near-cancelling value.
+    X87Value partner(const X87Value& a) {
+        if (a.mantissa == 0 || below(64) == 0) return value(-16000, 16000);
+        const bool sign = below(2) == 1;
+        switch (below(3)) {
+        case 0: {  // close to ±a: same exponent, mantissa nudged
+            std::int64_t m = std::int64_t(a.mantissa) + between(-40, 40);
+            m = std::clamp<std::int64_t>(m, std::int64_t(1) << 52, (std::int64_t(1) << 53) - 1);
+            return X87Value{std::uint64_t(m), a.exponent, sign};
+        }
+        case 1: {  // exponent one below, near the top of its binade
+            const std::uint64_t m = (std::uint64_t(1) << 53) - 1 - below(64);
+            return X87Value{m, a.exponent - 1, sign};
+        }
+        default: {
+            const std::int32_t gap = between(-70, 70);
+            return X87Value{mantissa(), std::clamp(a.exponent + gap, -16000, 16000), sign};
+        }
+        }
+    }
+
+    // A random f32 or f64 pattern, weighted toward denormals, limits and small exponents.
+    std::uint32_t f32_bits() {
+        const std::uint32_t r = std::uint32_t(rng_());
+        switch (below(4)) {
+        case 0: return r & 0x807FFFFFu;                                      // zero or denormal
+        case 1: return (r & 0x807FFFFFu) | (std::uint32_t(between(100, 160)) << 23);
+        default: return r;
+        }
+    }
+    std::uint64_t f64_bits() {
+        const std::uint64_t r = rng_();
+        switch (below(4)) {
+        case 0: return r & 0x800FFFFFFFFFFFFFull;
+        case 1: return (r & 0x800FFFFFFFFFFFFFull) | (std::uint64_t(between(1000, 1100)) << 52);
+        default: return r;
+        }
+    }
+
+private:
+    std::mt19937_64 rng_;
+};
+
+TEST(X87Chop53Hardware, OracleRunsUnderTheClassicControlWordAndRestoresTheHost) {
+    REQUIRE_X87_HARDWARE();
+    const auto tenth = hw::fdiv(hw::fild_i32(1), hw::fild_i32(10));
+    EXPECT_EQ(hw::fstp_f64(tenth), 0x3FB9999999999999u);  // chop, 53 bits
+    EXPECT_EQ(tenth.significand & 0x7FF, 0u);
+    // The host's own extended arithmetic still rounds to nearest with 64 bits.
+    volatile long double one = 1.0L;
+    const long double third = one / 3.0L;
+    EXPECT_EQ(hw::fstp_f64(std::bit_cast<testsupport::X87Reg>(third)) , 0x3FD5555555555555u);
+    std::uint64_t sig = 0;
+    std::memcpy(&sig, &third, sizeof sig);
+    EXPECT_EQ(sig, 0xAAAAAAAAAAAAAAABu);
+}
+
+TEST(X87Chop53Hardware, SumsAndDifferences) {
+    REQUIRE_X87_HARDWARE();
+    OperandSource src(0x5eed0001);
+    const std::uint64_t n = iterations(1'500'000);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const X87Value a = src.value(-16000, 16000);
+        const X87Value b = src.partner(a);
+        const X87Value sum = X87Chop53::add(a, b);
+        ASSERT_EQ(sum, hw_value(hw::fadd(to_x87_reg(a), to_x87_reg(b)))) << ::testing::PrintToString(a) << " + "
+                                                                          << ::testing::PrintToString(b);
+        const X87Value diff = X87Chop53::sub(a, b);
+        ASSERT_EQ(diff, hw_value(hw::fsub(to_x87_reg(a), to_x87_reg(b)))) << ::testing::PrintToString(a) << " - "
+                                                                           << ::testing::PrintToString(b);
+    }
+}
+
+TEST(X87Chop53Hardware, ProductsAndQuotients) {
+    REQUIRE_X87_HARDWARE();
+    OperandSource src(0x5eed0002);
+    const std::uint64_t n = iterations(1'500'000);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const X87Value a = src.value(-16000, 16000);
+        // Keep the result inside the register's exponent range.
+        const std::int32_t lo = std::max(-16000, -16000 - a.exponent);
+        const std::int32_t hi = std::min(16000, 16000 - a.exponent);
+        X87Value b = src.value(lo, hi);
+        ASSERT_EQ(X87Chop53::mul(a, b), hw_value(hw::fmul(to_x87_reg(a), to_x87_reg(b))))
+            << ::testing::PrintToString(a) << " * " << ::testing::PrintToString(b);
+        b.exponent = -b.exponent;
+        if (b.mantissa == 0) {
+            EXPECT_EQ(X87Chop53::div(a, b).error(), NativeX87Error::division_by_zero());
+            continue;
+        }
+        if (a.mantissa != 0 && src.below(8) == 0)  // quotients of nearly equal mantissas
+            b.mantissa = std::min(a.mantissa + src.below(3), (std::uint64_t(1) << 53) - 1);
+        ASSERT_EQ(X87Chop53::div(a, b).value(), hw_value(hw::fdiv(to_x87_reg(a), to_x87_reg(b))))
+            << ::testing::PrintToString(a) << " / " << ::testing::PrintToString(b);
+    }
+}
+
+TEST(X87Chop53Hardware, Comparisons) {
+    REQUIRE_X87_HARDWARE();
+    OperandSource src(0x5eed0003);
+    const std::uint64_t n = iterations(500'000);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const X87Value a = src.value(-60, 60);
+        const X87Value b = src.below(4) == 0 ? X87Value{a.mantissa, a.exponent, !a.sign} : src.partner(a);
+        ASSERT_EQ(X87Chop53::compare(a, b), hw::fcompare(to_x87_reg(a), to_x87_reg(b)))
+            << ::testing::PrintToString(a) << " vs " << ::testing::PrintToString(b);
+    }
+}
+
+TEST(X87Chop53Hardware, LoadsAreExact) {
+    REQUIRE_X87_HARDWARE();
+    OperandSource src(0x5eed0004);
+    const std::uint64_t n = iterations(1'000'000);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const std::uint32_t b32 = src.f32_bits();
+        if (const auto v = X87Chop53::load_f32(b32)) {
+            ASSERT_EQ(*v, hw_value(hw::fld_f32(b32))) << std::hex << b32;
+        } else {
+            ASSERT_EQ((b32 >> 23) & 0xFF, 0xFFu) << std::hex << b32;
+        }
+        const std::uint64_t b64 = src.f64_bits();
+        if (const auto v = X87Chop53::load_f64(b64)) {
+            ASSERT_EQ(*v, hw_value(hw::fld_f64(b64))) << std::hex << b64;
+        } else {
+            ASSERT_EQ((b64 >> 52) & 0x7FF, 0x7FFu) << std::hex << b64;
+        }
+        const std::int32_t i32 = std::int32_t(std::uint32_t(src.next()) >> src.below(32));
+        ASSERT_EQ(X87Chop53::load_i32(i32), hw_value(hw::fild_i32(i32))) << i32;
+    }
+    for (const std::int32_t i32 : {0, 1, -1, std::numeric_limits<std::int32_t>::min(),
+                                   std::numeric_limits<std::int32_t>::max()})
+        EXPECT_EQ(X87Chop53::load_i32(i32), hw_value(hw::fild_i32(i32))) << i32;
+}
+
+TEST(X87Chop53Hardware, StoresTruncate) {
+    REQUIRE_X87_HARDWARE();
+    OperandSource src(0x5eed0005);
+    const std::uint64_t n = iterations(1'000'000);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        // Exponents around both formats' normal, denormal and overflow limits.
+        const std::int32_t e = src.below(2) ? src.between(-160, 140) : src.between(-1090, 1040);
+        const X87Value v = src.value(e, e);
+        const auto reg = to_x87_reg(v);
+
+        const std::uint32_t hw32 = hw::fstp_f32(reg);
+        ASSERT_EQ(X87Chop53::store_f32_masked_chop(v), hw32) << ::testing::PrintToString(v);
+        const auto s32 = X87Chop53::store_f32(v);
+        ASSERT_EQ(s32.has_value(), v.mantissa == 0 || v.exponent <= 127) << ::testing::PrintToString(v);
+        if (s32) {
+            ASSERT_EQ(*s32, hw32);
+        }
+
+        const std::uint64_t hw64 = hw::fstp_f64(reg);
+        const auto s64 = X87Chop53::store_f64(v);
+        ASSERT_EQ(s64.has_value(), v.mantissa == 0 || v.exponent <= 1023) << ::testing::PrintToString(v);
+        if (s64) {
+            ASSERT_EQ(*s64, hw64) << ::testing::PrintToString(v);
+        } else {
+            ASSERT_EQ(hw64 & 0x7FFFFFFFFFFFFFFFull, 0x7FEFFFFFFFFFFFFFull);  // masked overflow under chop
+        }
+
+        const std::uint32_t u = std::uint32_t(src.next()) >> src.below(32);
+        ASSERT_EQ(X87Chop53::store_positive_u32_as_f32_bits(u), hw::fstp_f32(hw::fild_i64(u))) << u;
+    }
+}
+
+TEST(X87Chop53Hardware, IntegerConversions) {
+    REQUIRE_X87_HARDWARE();
+    OperandSource src(0x5eed0006);
+    const std::uint64_t n = iterations(1'000'000);
+    constexpr std::int64_t kIndefinite = std::numeric_limits<std::int64_t>::min();
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const X87Value v = src.value(-3, 66);
+        const std::int64_t hw64 = hw::fistp_i64(to_x87_reg(v));
+        const auto t = X87Chop53::ftol_i64(v);
+        if (t) {
+            ASSERT_EQ(*t, hw64) << ::testing::PrintToString(v);
+        } else {
+            ASSERT_EQ(hw64, kIndefinite) << ::testing::PrintToString(v);
+        }
+        ASSERT_EQ(X87Chop53::ftol_i32_low_masked(v), std::int32_t(std::uint32_t(std::uint64_t(hw64))));
+
+        const std::uint64_t b = src.below(2) ? src.f64_bits()
+                                             : (src.next() & 0x800FFFFFFFFFFFFFull) |
+                                                   (std::uint64_t(src.between(1020, 1090)) << 52);
+        ASSERT_EQ(X87Chop53::ftol_f64_low_masked(b),
+                  std::int32_t(std::uint32_t(std::uint64_t(hw::fistp_i64(hw::fld_f64(b))))))
+            << std::hex << b;
+    }
+}
+
+}  // namespace
+}  // namespace zarnik::util::classic
