@@ -71,10 +71,10 @@ public:
     static constexpr NativeX87Error division_by_zero() { return {Kind::DivisionByZero, X87Format::F64}; }
     static constexpr NativeX87Error integer_conversion() { return {Kind::IntegerConversion, X87Format::F64}; }
 
-    constexpr Kind kind() const { return kind_; }
+    constexpr Kind kind() const { return Kind(code_ & 0xFF); }
     // "f32" or "f64" for NonFiniteInput and StoreOverflow; empty for the others.
     constexpr std::string_view format() const {
-        return has_format() ? x87_format_name(format_) : std::string_view{};
+        return has_format() ? x87_format_name(X87Format(code_ >> 8)) : std::string_view{};
     }
 
     // "f32 overflow is outside the verified x87 domain", ...
@@ -83,15 +83,17 @@ public:
     std::string debug() const;
 
     friend constexpr bool operator==(const NativeX87Error& a, const NativeX87Error& b) {
-        return a.kind_ == b.kind_ && a.format() == b.format();
+        return a.kind() == b.kind() && a.format() == b.format();
     }
 
 private:
-    constexpr NativeX87Error(Kind k, X87Format f) : kind_(k), format_(f) {}
-    constexpr bool has_format() const { return kind_ == Kind::NonFiniteInput || kind_ == Kind::StoreOverflow; }
+    constexpr NativeX87Error(Kind k, X87Format f) : code_(std::uint64_t(k) | std::uint64_t(f) << 8) {}
+    constexpr bool has_format() const { return kind() == Kind::NonFiniteInput || kind() == Kind::StoreOverflow; }
 
-    Kind kind_;
-    X87Format format_;
+    // The kind in the low byte, the format in the next. One machine word: a
+    // result holding either a value or this error then stays in registers
+    // (the word overlays the value's mantissa).
+    std::uint64_t code_;
 };
 
 // An f32 or f64 carried by its bit pattern, so that saved, hashed and sent
@@ -166,15 +168,21 @@ constexpr X87Value decode_f32(std::uint32_t bits) {
     return X87Value{std::uint64_t(f) << (52 - h), h - 149, sign};
 }
 
-constexpr X87Value decode_f64(std::uint64_t bits) {
-    const std::uint32_t e = std::uint32_t(bits >> 52) & 0x7FF;
+// Zero and denormals, out of the way of the normal path.
+[[gnu::noinline]] constexpr X87Value decode_f64_small(std::uint64_t bits) {
     const std::uint64_t f = bits & ((std::uint64_t(1) << 52) - 1);
     const bool sign = (bits >> 63) != 0;
-    if (e != 0) [[likely]]
-        return X87Value{f | (std::uint64_t(1) << 52), std::int32_t(e) - 1023, sign};
     if (f == 0) return X87Value{0, 0, sign};
     const int h = 63 - std::countl_zero(f);
     return X87Value{f << (52 - h), h - 1074, sign};
+}
+
+constexpr X87Value decode_f64(std::uint64_t bits) {
+    const std::uint32_t e = std::uint32_t(bits >> 52) & 0x7FF;
+    if (e != 0) [[likely]]
+        return X87Value{(bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52), std::int32_t(e) - 1023,
+                        (bits >> 63) != 0};
+    return decode_f64_small(bits);
 }
 
 // The quotient of finite values with a non-zero divisor.
@@ -186,43 +194,28 @@ constexpr X87Value divide(X87Value a, X87Value b) {
     const std::uint64_t mb = b.mantissa;
     const std::uint32_t r = ma < mb ? 1u : 0u;
     const U128 n = U128(ma) << (52 + r);
-    // Seed from one host division (both mantissas are exact doubles), then
-    // correct by single steps: the quotient is exact on any host.
-    const double est = double(ma) / double(mb) * (r ? 0x1p53 : 0x1p52);
-    std::uint64_t q;
-    if (!(est >= 0.0))
-        q = 0;
-    else if (est >= 0x1p64)
-        q = ~std::uint64_t(0);
-    else
-        q = std::uint64_t(est);
-    while (U128(q) * mb > n) --q;
-    while (n - U128(q) * mb >= mb) ++q;
+    // Seed from one host division. Both mantissas are exact doubles, and a
+    // faithful quotient (every IEEE rounding mode gives one) scaled into
+    // [2^52, 2^53] is floor(N / D) or one above it: one multiplication decides.
+    // Any other seed still ends exact through the stepping loops.
+    const double est = double(std::int64_t(ma)) / double(std::int64_t(mb)) * (r ? 0x1p53 : 0x1p52);
+    std::uint64_t q = est >= 0x1p52 && est <= 0x1p53 ? std::uint64_t(std::int64_t(est)) : std::uint64_t(1) << 52;
+    U128 p = U128(q) * mb;
+    if (p > n) {
+        --q;
+        p -= mb;
+    }
+    if (p > n || n - p >= mb) [[unlikely]] {
+        while (U128(q) * mb > n) --q;
+        while (n - U128(q) * mb >= mb) ++q;
+    }
     return X87Value{q, exp_sub(exp_sub(a.exponent, b.exponent), std::int32_t(r)), sign};
 }
 
-}  // namespace x87_detail
-
-constexpr X87Chop53::Result X87Chop53::load_f32(std::uint32_t bits) {
-    if ((bits & 0x7F800000u) == 0x7F800000u) [[unlikely]]
-        return std::unexpected(NativeX87Error::non_finite_input(X87Format::F32));
-    return x87_detail::decode_f32(bits);
-}
-
-constexpr X87Chop53::Result X87Chop53::load_f64(std::uint64_t bits) {
-    if ((bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull) [[unlikely]]
-        return std::unexpected(NativeX87Error::non_finite_input(X87Format::F64));
-    return x87_detail::decode_f64(bits);
-}
-
-constexpr X87Value X87Chop53::load_i32(std::int32_t v) {
-    if (v == 0) return X87Value{};
-    const std::uint32_t mag = v < 0 ? 0u - std::uint32_t(v) : std::uint32_t(v);
-    const int h = 31 - std::countl_zero(mag);
-    return X87Value{std::uint64_t(mag) << (52 - h), h, v < 0};
-}
-
-constexpr X87Value X87Chop53::add(X87Value a, X87Value b) {
+// The sum by integer steps: exact for every pair of finite values. A value is
+// L (larger exponent, a on a tie) or S; S is aligned to L with three extra low
+// bits and a sticky bit, added or subtracted, normalised and truncated.
+constexpr X87Value exact_add(const X87Value& a, const X87Value& b) {
     if (a.mantissa == 0 || b.mantissa == 0) [[unlikely]] {
         if (a.mantissa != 0) return a;
         if (b.mantissa != 0) return b;
@@ -262,6 +255,102 @@ constexpr X87Value X87Chop53::add(X87Value a, X87Value b) {
     const int shift = std::countl_zero(r) - 8;
     r <<= shift;
     return X87Value{r >> 3, std::int32_t(le + carry - std::uint32_t(shift)), ls != negative};
+}
+
+// The integer sum out of line, the operands passed field by field: the
+// inlined fast path then never assembles the records for it.
+[[gnu::noinline]] constexpr X87Value exact_add_fields(std::uint64_t am, std::int32_t ae, bool as, std::uint64_t bm,
+                                                      std::int32_t be, bool bs) {
+    return exact_add(X87Value{am, ae, as}, X87Value{bm, be, bs});
+}
+
+// The host window: non-zero values with |exponent| <= 960. Inside it the sum
+// of two values is 0 or at least 2^-1012 and below 2^962 in magnitude, so it
+// is a normal double, and 53-bit chop equals the double sum truncated toward
+// zero. Every intermediate below is a normal double or zero too, which keeps
+// the host's flush-to-zero and denormals-are-zero settings out of play.
+inline constexpr std::int32_t kHostWindow = 960;
+
+// Tells the optimiser a fact the arithmetic has proven (the sanitizer run
+// checks every one).
+constexpr void assume(bool fact) {
+    if (!fact) __builtin_unreachable();
+}
+inline constexpr std::uint64_t kSignBit = std::uint64_t(1) << 63;
+inline constexpr std::uint64_t kFractionMask = (std::uint64_t(1) << 52) - 1;
+
+constexpr bool in_host_window(const X87Value& v) {
+    return v.mantissa != 0 && std::uint32_t(v.exponent + kHostWindow) <= std::uint32_t(2 * kHostWindow);
+}
+
+// The f64 pattern of a value in the window (its hidden bit carries into the
+// biased exponent), and back.
+constexpr std::uint64_t window_bits(const X87Value& v) {
+    return (std::uint64_t(v.sign) << 63) | (std::uint64_t(std::uint32_t(v.exponent + 1023)) << 52) |
+           (v.mantissa & kFractionMask);
+}
+constexpr X87Value from_normal_bits(std::uint64_t u) {
+    return X87Value{(u & kFractionMask) | (std::uint64_t(1) << 52), std::int32_t((u >> 52) & 0x7FF) - 1023,
+                    (u >> 63) != 0};
+}
+
+// The sum of two values in the window on the host's double unit, in any of
+// its rounding modes. With |x| >= |y|, whatever faithful rounding s of x + y
+// the host gives, s − x is exact, so y − (s − x) has the sign of the exact
+// error x + y − s (and is zero exactly when s is exact). s is one of the two
+// doubles around the exact sum: when it lies beyond the sum it is stepped one
+// unit toward zero, which is the truncated sum.
+constexpr X87Value host_add(const X87Value& a, const X87Value& b) {
+    const std::uint64_t ua = window_bits(a);
+    const std::uint64_t ub = window_bits(b);
+    // The larger magnitude first (a on a tie), chosen without a branch: the
+    // order of operands is not predictable.
+    const std::uint64_t swap = 0 - std::uint64_t((ua & ~kSignBit) < (ub & ~kSignBit));
+    const std::uint64_t flip = (ua ^ ub) & swap;
+    const double x = std::bit_cast<double>(ua ^ flip);
+    const double y = std::bit_cast<double>(ub ^ flip);
+    const double s = x + y;
+    const double t = y - (s - x);
+    std::uint64_t us = std::bit_cast<std::uint64_t>(s);
+    if ((us & ~kSignBit) == 0) [[unlikely]]
+        return X87Value{0, 0, false};  // an exact cancellation is +0 in every mode
+    const std::uint64_t ut = std::bit_cast<std::uint64_t>(t);
+    us -= std::uint64_t((ut & ~kSignBit) != 0) & ((ut ^ us) >> 63);
+    // The sum lies in [2^-1012, 2^962]: a biased exponent of 11 to 1985.
+    assume(((us >> 52) & 0x7FF) - 11 <= 1985 - 11);
+    return from_normal_bits(us);
+}
+
+}  // namespace x87_detail
+
+constexpr X87Chop53::Result X87Chop53::load_f32(std::uint32_t bits) {
+    if ((bits & 0x7F800000u) == 0x7F800000u) [[unlikely]]
+        return std::unexpected(NativeX87Error::non_finite_input(X87Format::F32));
+    return x87_detail::decode_f32(bits);
+}
+
+constexpr X87Chop53::Result X87Chop53::load_f64(std::uint64_t bits) {
+    // One test on the normal path: biased exponent 1 to 2046.
+    const std::uint32_t e = std::uint32_t(bits >> 52) & 0x7FF;
+    if (e - 1 < 2046) [[likely]]
+        return X87Value{(bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52), std::int32_t(e) - 1023,
+                        (bits >> 63) != 0};
+    if (e != 0) [[unlikely]]
+        return std::unexpected(NativeX87Error::non_finite_input(X87Format::F64));
+    return x87_detail::decode_f64_small(bits);
+}
+
+constexpr X87Value X87Chop53::load_i32(std::int32_t v) {
+    if (v == 0) return X87Value{};
+    const std::uint32_t mag = v < 0 ? 0u - std::uint32_t(v) : std::uint32_t(v);
+    const int h = 31 - std::countl_zero(mag);
+    return X87Value{std::uint64_t(mag) << (52 - h), h, v < 0};
+}
+
+constexpr X87Value X87Chop53::add(X87Value a, X87Value b) {
+    if (x87_detail::in_host_window(a) && x87_detail::in_host_window(b)) [[likely]]
+        return x87_detail::host_add(a, b);
+    return x87_detail::exact_add_fields(a.mantissa, a.exponent, a.sign, b.mantissa, b.exponent, b.sign);
 }
 
 constexpr X87Value X87Chop53::sub(X87Value a, X87Value b) {
@@ -318,15 +407,15 @@ constexpr std::uint32_t X87Chop53::store_f32_bits(X87Value v, bool& overflow) {
 
 constexpr std::uint64_t X87Chop53::store_f64_bits(X87Value v, bool& overflow) {
     overflow = false;
-    const std::uint64_t s = v.sign ? std::uint64_t(1) << 63 : 0;
+    const std::uint64_t s = std::uint64_t(v.sign) << 63;
+    // One test on the normal path: a non-zero value with exponent −1022 to 1023.
+    if (v.mantissa != 0 && std::uint32_t(v.exponent + 1022) <= 2045) [[likely]]
+        return s | (std::uint64_t(std::uint32_t(v.exponent + 1023)) << 52) | (v.mantissa & ((std::uint64_t(1) << 52) - 1));
     if (v.mantissa == 0) return s;
     const std::int32_t e = v.exponent;
-    if (e >= -1022) [[likely]] {
-        if (e > 1023) {
-            overflow = true;
-            return s | 0x7FEFFFFFFFFFFFFFull;
-        }
-        return s | (std::uint64_t(e + 1023) << 52) | (v.mantissa & ((std::uint64_t(1) << 52) - 1));
+    if (e > 1023) {
+        overflow = true;
+        return s | 0x7FEFFFFFFFFFFFFFull;
     }
     if (e >= -1074) return s | (v.mantissa >> (-1022 - e));
     return s;
