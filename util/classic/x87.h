@@ -185,6 +185,12 @@ constexpr X87Value decode_f64(std::uint64_t bits) {
     return decode_f64_small(bits);
 }
 
+// The exact quotient floor(n / d) of a dividend below 2^107, by long division
+// in 64-bit steps; only reached when the host gave no faithful seed.
+[[gnu::noinline]] constexpr std::uint64_t quotient_by_long_division(U128 n, std::uint64_t d) {
+    return std::uint64_t(n / d);
+}
+
 // The quotient of finite values with a non-zero divisor.
 constexpr X87Value divide(X87Value a, X87Value b) {
     const bool sign = a.sign != b.sign;
@@ -192,23 +198,37 @@ constexpr X87Value divide(X87Value a, X87Value b) {
         return X87Value{0, 0, sign};
     const std::uint64_t ma = a.mantissa;
     const std::uint64_t mb = b.mantissa;
+    // r without a branch: which mantissa is larger is not predictable.
     const std::uint32_t r = ma < mb ? 1u : 0u;
-    const U128 n = U128(ma) << (52 + r);
-    // Seed from one host division. Both mantissas are exact doubles, and a
-    // faithful quotient (every IEEE rounding mode gives one) scaled into
-    // [2^52, 2^53] is floor(N / D) or one above it: one multiplication decides.
-    // Any other seed still ends exact through the stepping loops.
-    const double est = double(std::int64_t(ma)) / double(std::int64_t(mb)) * (r ? 0x1p53 : 0x1p52);
-    std::uint64_t q = est >= 0x1p52 && est <= 0x1p53 ? std::uint64_t(std::int64_t(est)) : std::uint64_t(1) << 52;
-    U128 p = U128(q) * mb;
-    if (p > n) {
-        --q;
-        p -= mb;
-    }
-    if (p > n || n - p >= mb) [[unlikely]] {
-        while (U128(q) * mb > n) --q;
-        while (n - U128(q) * mb >= mb) ++q;
-    }
+    const std::uint64_t ar = ma << r;  // below 2^54; the dividend is ar × 2^52
+    // Seed from one host division of ma × 2^(52 + r) by mb, both exact
+    // doubles built from their bits (a mantissa in [2^52, 2^53) plus the
+    // biased exponent, its leading one carrying into it). A faithful quotient,
+    // which every IEEE rounding mode gives, is floor(N / D) or one above it,
+    // and one multiplication decides which. Any other seed is caught by the
+    // remainder test and the quotient is then found by long division.
+    const double num = std::bit_cast<double>(ma + (std::uint64_t(1074 + 52 + r) << 52));
+    const double den = std::bit_cast<double>(mb + (std::uint64_t(1074) << 52));
+    // The seed read straight from its bits: in [2^52, 2^53] the integer is
+    // the pattern less the biased exponent 1074 (2^53 itself included).
+    const std::uint64_t est = std::bit_cast<std::uint64_t>(num / den) - (std::uint64_t(1074) << 52);
+    constexpr std::uint64_t kLead = std::uint64_t(1) << 52;
+    std::uint64_t q = est - kLead <= kLead ? est : kLead;
+    // The remainder N − q × D in 64-bit halves; a faithful seed leaves it in
+    // (−D, D), so it then fits a signed 64-bit word.
+    const U128 p = U128(q) * mb;
+    const std::uint64_t p_lo = std::uint64_t(p);
+    const std::uint64_t p_hi = std::uint64_t(p >> 64);
+    const std::uint64_t n_lo = ar << 52;
+    const std::uint64_t n_hi = ar >> 12;
+    const std::uint64_t r_lo = n_lo - p_lo;
+    const std::uint64_t r_hi = n_hi - p_hi - std::uint64_t(n_lo < p_lo);
+    const std::uint64_t negative = 0 - (r_lo >> 63);  // all ones: one step down (half of the time, no branch)
+    const bool fits = r_hi == negative;
+    q += negative;
+    const std::uint64_t rem = r_lo + (mb & negative);
+    if (!fits || rem >= mb) [[unlikely]]
+        q = quotient_by_long_division(U128(ar) << 52, mb);
     return X87Value{q, exp_sub(exp_sub(a.exponent, b.exponent), std::int32_t(r)), sign};
 }
 
@@ -264,12 +284,12 @@ constexpr X87Value exact_add(const X87Value& a, const X87Value& b) {
     return exact_add(X87Value{am, ae, as}, X87Value{bm, be, bs});
 }
 
-// The host window: non-zero values with |exponent| <= 960. Inside it the sum
-// of two values is 0 or at least 2^-1012 and below 2^962 in magnitude, so it
-// is a normal double, and 53-bit chop equals the double sum truncated toward
-// zero. Every intermediate below is a normal double or zero too, which keeps
-// the host's flush-to-zero and denormals-are-zero settings out of play.
-inline constexpr std::int32_t kHostWindow = 960;
+// The host window: non-zero values with exponents −512 to 511. Inside it the
+// sum of two values is 0 or at least 2^-564 and below 2^513 in magnitude, so
+// it is a normal double, and 53-bit chop equals the double sum truncated
+// toward zero. Every intermediate below is a normal double or zero too, which
+// keeps the host's flush-to-zero and denormals-are-zero settings out of play.
+inline constexpr std::int32_t kHostWindowBias = 512;
 
 // Tells the optimiser a fact the arithmetic has proven (the sanitizer run
 // checks every one).
@@ -279,15 +299,19 @@ constexpr void assume(bool fact) {
 inline constexpr std::uint64_t kSignBit = std::uint64_t(1) << 63;
 inline constexpr std::uint64_t kFractionMask = (std::uint64_t(1) << 52) - 1;
 
-constexpr bool in_host_window(const X87Value& v) {
-    return v.mantissa != 0 && std::uint32_t(v.exponent + kHostWindow) <= std::uint32_t(2 * kHostWindow);
+// Both operands in the window, in one test: a zero mantissa minus one sets
+// the top bit, an exponent outside −512..511 plus 512 sets a bit from 10 up.
+constexpr bool both_in_host_window(const X87Value& a, const X87Value& b) {
+    const std::uint64_t zero = ((a.mantissa - 1) | (b.mantissa - 1)) >> 63;
+    const std::uint32_t range = (std::uint32_t(a.exponent + kHostWindowBias) |
+                                 std::uint32_t(b.exponent + kHostWindowBias)) >> 10;
+    return (zero | range) == 0;
 }
 
 // The f64 pattern of a value in the window (its hidden bit carries into the
 // biased exponent), and back.
 constexpr std::uint64_t window_bits(const X87Value& v) {
-    return (std::uint64_t(v.sign) << 63) | (std::uint64_t(std::uint32_t(v.exponent + 1023)) << 52) |
-           (v.mantissa & kFractionMask);
+    return (std::uint64_t(v.sign) << 63) | ((std::uint64_t(std::uint32_t(v.exponent + 1022)) << 52) + v.mantissa);
 }
 constexpr X87Value from_normal_bits(std::uint64_t u) {
     return X87Value{(u & kFractionMask) | (std::uint64_t(1) << 52), std::int32_t((u >> 52) & 0x7FF) - 1023,
@@ -307,17 +331,18 @@ constexpr X87Value host_add(const X87Value& a, const X87Value& b) {
     // order of operands is not predictable.
     const std::uint64_t swap = 0 - std::uint64_t((ua & ~kSignBit) < (ub & ~kSignBit));
     const std::uint64_t flip = (ua ^ ub) & swap;
+    // The sum itself does not wait for the order (addition commutes).
+    const double s = std::bit_cast<double>(ua) + std::bit_cast<double>(ub);
     const double x = std::bit_cast<double>(ua ^ flip);
     const double y = std::bit_cast<double>(ub ^ flip);
-    const double s = x + y;
     const double t = y - (s - x);
     std::uint64_t us = std::bit_cast<std::uint64_t>(s);
     if ((us & ~kSignBit) == 0) [[unlikely]]
         return X87Value{0, 0, false};  // an exact cancellation is +0 in every mode
     const std::uint64_t ut = std::bit_cast<std::uint64_t>(t);
     us -= std::uint64_t((ut & ~kSignBit) != 0) & ((ut ^ us) >> 63);
-    // The sum lies in [2^-1012, 2^962]: a biased exponent of 11 to 1985.
-    assume(((us >> 52) & 0x7FF) - 11 <= 1985 - 11);
+    // The sum lies in [2^-564, 2^513]: a biased exponent of 459 to 1536.
+    assume(((us >> 52) & 0x7FF) - 459 <= 1536 - 459);
     return from_normal_bits(us);
 }
 
@@ -348,7 +373,7 @@ constexpr X87Value X87Chop53::load_i32(std::int32_t v) {
 }
 
 constexpr X87Value X87Chop53::add(X87Value a, X87Value b) {
-    if (x87_detail::in_host_window(a) && x87_detail::in_host_window(b)) [[likely]]
+    if (x87_detail::both_in_host_window(a, b)) [[likely]]
         return x87_detail::host_add(a, b);
     return x87_detail::exact_add_fields(a.mantissa, a.exponent, a.sign, b.mantissa, b.exponent, b.sign);
 }
@@ -359,13 +384,13 @@ constexpr X87Value X87Chop53::sub(X87Value a, X87Value b) {
 }
 
 constexpr X87Value X87Chop53::mul(X87Value a, X87Value b) {
-    const bool sign = a.sign != b.sign;
-    if (a.mantissa == 0 || b.mantissa == 0) [[unlikely]]
-        return X87Value{0, 0, sign};
+    // No branch for zero: a zero mantissa gives a zero product, and the
+    // exponent is then set to 0.
     const x87_detail::U128 p = x87_detail::U128(a.mantissa) * b.mantissa;
     const std::uint32_t top = std::uint32_t(std::uint64_t(p >> 64) >> 41);  // 1 when p >= 2^105
-    return X87Value{std::uint64_t(p >> (52 + top)),
-                    x87_detail::exp_add(x87_detail::exp_add(a.exponent, b.exponent), std::int32_t(top)), sign};
+    const std::uint64_t m = std::uint64_t(p >> 52) >> top;  // p < 2^106: p >> 52 fits 64 bits
+    const std::int32_t e = x87_detail::exp_add(x87_detail::exp_add(a.exponent, b.exponent), std::int32_t(top));
+    return X87Value{m, m != 0 ? e : 0, a.sign != b.sign};
 }
 
 constexpr X87Chop53::Result X87Chop53::div(X87Value a, X87Value b) {
