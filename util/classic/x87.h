@@ -21,6 +21,8 @@
 #include <string_view>
 #include <utility>
 
+#include "util/save/saved.h"
+
 namespace zarnik::util::classic {
 
 namespace x87_detail {
@@ -100,6 +102,8 @@ private:
 // state keeps it bit for bit.
 struct NativeF32Bits {
     std::uint32_t bits = 0;
+    // Saved and written to JSON as the unsigned integer of the bits.
+    ZARNIK_SAVED_NEWTYPE(NativeF32Bits, bits)
 
     static constexpr NativeF32Bits from_f32(float f) { return {std::bit_cast<std::uint32_t>(f)}; }
     constexpr float to_f32() const { return std::bit_cast<float>(bits); }
@@ -108,6 +112,7 @@ struct NativeF32Bits {
 
 struct NativeF64Bits {
     std::uint64_t bits = 0;
+    ZARNIK_SAVED_NEWTYPE(NativeF64Bits, bits)
 
     static constexpr NativeF64Bits from_f64(double f) { return {std::bit_cast<std::uint64_t>(f)}; }
     constexpr double to_f64() const { return std::bit_cast<double>(bits); }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "util/save/save_codec.h"
+#include "util/save/saved_json.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -546,6 +549,37 @@ TEST(X87Chop53Hardware, F64ChainsMatchTheUnit) {
 static_assert(X87Chop53::store_f64(X87Chop53::sub(X87Chop53::load_i32(1), X87Value{std::uint64_t(1) << 52, -60, false}))
                   .value() == 0x3FEFFFFFFFFFFFFFu);
 static_assert(X87Chop53::add(X87Chop53::load_i32(3), X87Chop53::load_i32(-3)) == X87Value{});
+
+
+// Floating-point state saves as the integer of its bits, so that every
+// pattern, NaN payloads and negative zero included, survives the codec and
+// JSON exactly. The expected bytes are Python's struct.pack('<I', 0x7FC00001)
+// and struct.pack('<Q', 0x3FB999999999999A).
+struct FloatState {
+    NativeF32Bits narrow;
+    NativeF64Bits wide;
+    ZARNIK_SAVED(FloatState, narrow, wide)
+    bool operator==(const FloatState&) const = default;
+};
+
+TEST(NativeFloatBits, SaveAsTheIntegerOfTheirBits) {
+    const FloatState state{NativeF32Bits{0x7FC00001}, NativeF64Bits{0x3FB999999999999A}};
+    const std::vector<std::uint8_t> golden = {0x01, 0x00, 0xC0, 0x7F, 0x9A, 0x99, 0x99, 0x99,
+                                              0x99, 0x99, 0xB9, 0x3F};
+    const auto bytes = save::save_codec::serialize(state);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(*bytes, golden);
+    EXPECT_EQ(save::save_codec::deserialize<FloatState>(golden).value(), state);
+
+    const auto json = save::saved_json::to_json(state);
+    ASSERT_TRUE(json.has_value());
+    EXPECT_EQ(json->dump(), R"({"narrow":2143289345,"wide":4591870180066957722})");
+    EXPECT_EQ(save::saved_json::from_json<FloatState>(*json).value(), state);
+
+    const FloatState negative_zero{NativeF32Bits::from_f32(-0.0f), NativeF64Bits::from_f64(-0.0)};
+    EXPECT_EQ(save::saved_json::from_json<FloatState>(*save::saved_json::to_json(negative_zero)).value(),
+              negative_zero);
+}
 
 }  // namespace
 }  // namespace zarnik::util::classic
