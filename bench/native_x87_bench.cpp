@@ -6,6 +6,10 @@
 //   *_Value  on the register image (fldt, op, fstpt) against X87Value
 //   *_F64    f64 operands in memory (fldl, op with an f64 operand, fstpl),
 //            against load_f64 + op + store_f64
+//   Formula5 ((a × b + c) ÷ d − e) × f on f64 operands in memory, one store
+// The masked forms have the same hardware peers (the unit masks by itself).
+// The table square root and the height adjustment run against the host's
+// own double arithmetic doing the same job.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -425,6 +429,17 @@ void BM_SqrtApproxLength3(benchmark::State& state) {
 }
 BENCHMARK(BM_SqrtApproxLength3);
 
+// The host's own length of the same differences (square root instruction,
+// truncated): the peer of both table lengths above.
+void BM_HostSqrtLength3(benchmark::State& state) {
+    auto& l = lepton_pairs();
+    run_batches(state, [&](std::size_t i) {
+        const double dx = l.p[i][0] - l.q[i][0], dy = l.p[i][1] - l.q[i][1], dz = l.p[i][2] - l.q[i][2];
+        l.out[i] = std::int32_t(std::sqrt(dx * dx + dy * dy + dz * dz));
+    });
+}
+BENCHMARK(BM_HostSqrtLength3);
+
 void BM_AdjustForZStandard(benchmark::State& state) {
     auto& l = lepton_pairs();
     run_batches(state, [&](std::size_t i) { l.out[i] = zarnik::util::classic::x87::adjust_for_z_standard(l.z[i]); });
@@ -438,5 +453,17 @@ void BM_AdjustForZEvaluated(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_AdjustForZEvaluated);
+
+// The same height adjustment in host double arithmetic (z × m, the step at
+// 728, + 0.5, truncated): the peer of both forms above.
+void BM_HostAdjustForZ(benchmark::State& state) {
+    auto& l = lepton_pairs();
+    const double m = std::bit_cast<double>(zarnik::util::classic::x87::kStandardZMultiplierBits);
+    run_batches(state, [&](std::size_t i) {
+        const std::int32_t z = l.z[i];
+        l.out[i] = std::int32_t(double(z) * m + (z >= 728 ? 1.0 : 0.0) + 0.5);
+    });
+}
+BENCHMARK(BM_HostAdjustForZ);
 
 }  // namespace
