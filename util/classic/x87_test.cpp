@@ -473,6 +473,36 @@ TEST(X87Chop53Hardware, SumsAndQuotientsMatchUnderEveryHostMode) {
     }
 }
 
+// The host-window sums and the seeded quotients against the integer routes
+// (the aligned integer sum, a plain 128-bit division). Needs no x87 unit, so
+// it also runs where the unit is no oracle (valgrind) and in the sanitizer run.
+TEST(X87Chop53, HostPathsEqualTheIntegerRoutes) {
+    OperandSource src(0x5eed000a);
+    const std::uint64_t n = iterations(300'000);
+    for (const NamedMode& mode : host_modes()) {
+        SCOPED_TRACE(mode.name);
+        for (std::uint64_t i = 0; i < n / 8; ++i) {
+            const std::int32_t e = window_exponent(src);
+            const X87Value a = src.value(e, e);
+            const X87Value b = src.partner(a);
+            X87Value sum, quot;
+            {
+                HostMode host(mode.csr);
+                sum = X87Chop53::add(a, b);
+                quot = b.mantissa != 0 ? *X87Chop53::div(a, b) : X87Value{};
+            }
+            ASSERT_EQ(sum, x87_detail::exact_add(a, b)) << ::testing::PrintToString(a) << " + "
+                                                         << ::testing::PrintToString(b);
+            if (a.mantissa == 0 || b.mantissa == 0) continue;
+            const std::uint32_t r = a.mantissa < b.mantissa ? 1 : 0;
+            const X87Value expected{
+                std::uint64_t((x87_detail::U128(a.mantissa) << (52 + r)) / b.mantissa),
+                a.exponent - b.exponent - std::int32_t(r), a.sign != b.sign};
+            ASSERT_EQ(quot, expected) << ::testing::PrintToString(a) << " / " << ::testing::PrintToString(b);
+        }
+    }
+}
+
 // Quotients of nearly equal mantissas, of mantissas one apart, of powers of
 // two and of the extremes, where the seeded quotient sits closest to an
 // integer.
