@@ -4,15 +4,20 @@
 //
 // Every floating-point step whose result reaches simulation state goes through
 // `X87Chop53` (finite values only) or `MaskedX87Chop53` (x87_masked.h,
-// infinities and NaNs with every exception masked). All operations are integer
-// code, so the results never depend on the host's floating-point unit; the one
-// host division in `div` only seeds a quotient that is then corrected exactly.
+// infinities and NaNs with every exception masked). The results never depend
+// on the host's floating-point unit or its modes: the exact algorithms are
+// integer code; sums of two values with exponents in −512..511 take the
+// host's double addition and then correct it toward zero from the sign of an
+// exactly computed error, which holds in every host rounding mode and with
+// flush-to-zero on; the one host division in `div` only seeds a quotient
+// that is then checked and corrected exactly.
 //
 // The approximate square root, vector lengths and the height-to-screen
-// adjustment built on this arithmetic live in namespace `native_x87` below.
+// adjustment built on this arithmetic live in namespace `x87` below.
 
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -295,6 +300,9 @@ constexpr X87Value exact_add(const X87Value& a, const X87Value& b) {
 // toward zero. Every intermediate below is a normal double or zero too, which
 // keeps the host's flush-to-zero and denormals-are-zero settings out of play.
 inline constexpr std::int32_t kHostWindowBias = 512;
+// The host evaluates each double operation in double precision (no wider
+// intermediates, as the x87 unit of a 32-bit build would give).
+static_assert(FLT_EVAL_METHOD == 0, "the host-window sums need double operations rounded as doubles");
 
 // Tells the optimiser a fact the arithmetic has proven (the sanitizer run
 // checks every one).
