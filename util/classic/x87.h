@@ -316,8 +316,10 @@ inline constexpr std::uint64_t kFractionMask = (std::uint64_t(1) << 52) - 1;
 // the top bit, an exponent outside −512..511 plus 512 sets a bit from 10 up.
 constexpr bool both_in_host_window(const X87Value& a, const X87Value& b) {
     const std::uint64_t zero = ((a.mantissa - 1) | (b.mantissa - 1)) >> 63;
-    const std::uint32_t range = (std::uint32_t(a.exponent + kHostWindowBias) |
-                                 std::uint32_t(b.exponent + kHostWindowBias)) >> 10;
+    // Unsigned sums: any exponent, even one near the i32 limits, is tested
+    // without overflow.
+    const std::uint32_t range = ((std::uint32_t(a.exponent) + std::uint32_t(kHostWindowBias)) |
+                                 (std::uint32_t(b.exponent) + std::uint32_t(kHostWindowBias))) >> 10;
     return (zero | range) == 0;
 }
 
@@ -447,7 +449,7 @@ constexpr std::uint64_t X87Chop53::store_f64_bits(X87Value v, bool& overflow) {
     overflow = false;
     const std::uint64_t s = std::uint64_t(v.sign) << 63;
     // One test on the normal path: a non-zero value with exponent −1022 to 1023.
-    if (v.mantissa != 0 && std::uint32_t(v.exponent + 1022) <= 2045) [[likely]]
+    if (v.mantissa != 0 && std::uint32_t(v.exponent) + 1022u <= 2045u) [[likely]]
         return s | (std::uint64_t(std::uint32_t(v.exponent + 1023)) << 52) | (v.mantissa & ((std::uint64_t(1) << 52) - 1));
     if (v.mantissa == 0) return s;
     const std::int32_t e = v.exponent;

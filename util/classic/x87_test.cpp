@@ -473,6 +473,29 @@ TEST(X87Chop53Hardware, SumsAndQuotientsMatchUnderEveryHostMode) {
     }
 }
 
+// Exponents at the ends of the i32 range: outside what any caller reaches,
+// but every operation stays defined (the sanitizer run checks for overflow).
+TEST(X87Chop53, ExtremeExponentsStayDefined) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const X87Value huge{(std::uint64_t(1) << 52) | 12345, kMax, false};
+    const X87Value tiny{(std::uint64_t(1) << 52) | 777, kMin, true};
+    const X87Value one = X87Chop53::load_i32(1);
+    EXPECT_EQ(X87Chop53::add(huge, one), huge);
+    EXPECT_EQ(X87Chop53::sub(one, tiny), one);
+    EXPECT_EQ(X87Chop53::add(tiny, one), (X87Value{(std::uint64_t(1) << 53) - 1, -1, false}));  // just below 1
+    EXPECT_EQ(X87Chop53::store_f64(huge).error(), NativeX87Error::store_overflow(X87Format::F64));
+    EXPECT_EQ(X87Chop53::store_f64(tiny).value(), 0x8000000000000000u);
+    EXPECT_EQ(X87Chop53::store_f32_masked_chop(huge), 0x7F7FFFFFu);
+    EXPECT_EQ(X87Chop53::compare(huge, one), X87Ordering::Greater);
+    EXPECT_EQ(X87Chop53::ftol_i32_low_masked(tiny), 0);
+    // Products and quotients wrap the exponent; only their mantissas are fixed.
+    EXPECT_EQ(X87Chop53::mul(huge, huge).mantissa, X87Chop53::mul(X87Value{huge.mantissa, 0, false},
+                                                                  X87Value{huge.mantissa, 0, false}).mantissa);
+    EXPECT_EQ(X87Chop53::div(tiny, huge)->mantissa, X87Chop53::div(X87Value{tiny.mantissa, 0, true},
+                                                                    X87Value{huge.mantissa, 0, false})->mantissa);
+}
+
 // The host-window sums and the seeded quotients against the integer routes
 // (the aligned integer sum, a plain 128-bit division). Needs no x87 unit, so
 // it also runs where the unit is no oracle (valgrind) and in the sanitizer run.
