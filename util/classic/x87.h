@@ -324,13 +324,9 @@ constexpr bool both_in_host_window(const X87Value& a, const X87Value& b) {
 }
 
 // The f64 pattern of a value in the window (its hidden bit carries into the
-// biased exponent), and back.
+// biased exponent).
 constexpr std::uint64_t window_bits(const X87Value& v) {
     return (std::uint64_t(v.sign) << 63) | ((std::uint64_t(std::uint32_t(v.exponent + 1022)) << 52) + v.mantissa);
-}
-constexpr X87Value from_normal_bits(std::uint64_t u) {
-    return X87Value{(u & kFractionMask) | (std::uint64_t(1) << 52), std::int32_t((u >> 52) & 0x7FF) - 1023,
-                    (u >> 63) != 0};
 }
 
 // The sum of two values in the window on the host's double unit, in any of
@@ -356,9 +352,11 @@ constexpr X87Value host_add(const X87Value& a, const X87Value& b) {
         return X87Value{0, 0, false};  // an exact cancellation is +0 in every mode
     const std::uint64_t ut = std::bit_cast<std::uint64_t>(t);
     us -= std::uint64_t((ut & ~kSignBit) != 0) & ((ut ^ us) >> 63);
-    // The sum lies in [2^-564, 2^513]: a biased exponent of 459 to 1536.
-    assume(((us >> 52) & 0x7FF) - 459 <= 1536 - 459);
-    return from_normal_bits(us);
+    // The sum lies in [2^-564, 2^513]: a biased exponent of 459 to 1536
+    // (a later store then needs no range test).
+    const std::uint32_t field = std::uint32_t(us >> 52) & 0x7FF;
+    assume(field >= 459 && field <= 1536);
+    return X87Value{(us & kFractionMask) | (std::uint64_t(1) << 52), std::int32_t(field) - 1023, (us >> 63) != 0};
 }
 
 }  // namespace x87_detail
