@@ -46,16 +46,16 @@ void BM_Sha1(benchmark::State& state) {
 }
 BENCHMARK(BM_Sha1);
 
-// OpenSSL's digest of the same bytes, fed in `piece`-byte updates.
+// OpenSSL's digest of the same bytes, fed in `chunk`-byte updates.
 void openssl_digest(benchmark::State& state, const EVP_MD* md, const std::vector<std::uint8_t>& bytes,
-                    std::size_t piece) {
+                    std::size_t chunk) {
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     for (auto _ : state) {
         EVP_DigestInit_ex(ctx, md, nullptr);
-        for (std::size_t i = 0; i < bytes.size(); i += piece)
-            EVP_DigestUpdate(ctx, bytes.data() + i, std::min(piece, bytes.size() - i));
+        for (std::size_t i = 0; i < bytes.size(); i += chunk)
+            EVP_DigestUpdate(ctx, bytes.data() + i, std::min(chunk, bytes.size() - i));
         EVP_DigestFinal_ex(ctx, out, &len);
         benchmark::DoNotOptimize(out);
     }
