@@ -239,6 +239,44 @@ std::vector<T> ordered_pass(WorkerPool& pool, const Takes& takes, std::size_t hi
     return in_index_order(run_pass<Taken<T>>(pool, takes.count(), pull, left));
 }
 
+// Values a mapping pass may write straight into their output slots: every
+// take of a mapping pass yields one value per position, so placing value i at
+// slot i gives exactly the merged sequence without the per-participant
+// vectors and the merge. (vector<bool> packs bits and is merged instead.)
+template <typename R>
+concept Placeable = std::is_default_constructible_v<R> && std::is_move_assignable_v<R> && !std::is_same_v<R, bool>;
+
+// A mapping pass: make_worker(caller) gives each participant its callable
+// position -> value (owning the participant's scratch value, if any).
+template <typename R, typename MakeWorker>
+std::vector<R> mapping_pass(WorkerPool& pool, const Takes& takes, std::size_t hint, MakeWorker& make_worker) {
+    std::atomic<std::size_t> cursor{0};
+    auto left = [&] { return takes.left_from(cursor.load(std::memory_order_relaxed)); };
+    if constexpr (Placeable<R>) {
+        std::vector<R> out(takes.end);
+        auto pull = [&](bool caller) {
+            auto worker = make_worker(caller);
+            for (;;) {
+                const Takes::Range r = takes.take(cursor.fetch_add(1, std::memory_order_seq_cst));
+                if (r.empty()) break;
+                for (std::size_t i = r.begin; i < r.end; ++i) out[i] = worker(i);
+            }
+            return 0;
+        };
+        run_pass<int>(pool, takes.count(), pull, left);
+        return out;
+    } else {
+        auto pull = [&](bool caller) {
+            auto worker = make_worker(caller);
+            Taken<R> t;
+            t.results.reserve(hint);
+            pull_takes(t, takes, cursor, [&](std::size_t i, std::vector<R>& results) { results.push_back(worker(i)); });
+            return t;
+        };
+        return in_index_order(run_pass<Taken<R>>(pool, takes.count(), pull, left));
+    }
+}
+
 template <typename T>
 struct optional_value;
 template <typename T>
@@ -253,37 +291,25 @@ template <std::ranges::random_access_range Items, typename F>
 auto map(WorkerPool& pool, const Items& items, F&& f) {
     using R = std::invoke_result_t<F&, std::ranges::range_reference_t<const Items>>;
     const std::size_t p = pool.thread_count();
-    const Takes takes = Takes::chunked(std::ranges::size(items), p);
-    auto produce = [&](std::size_t i, std::vector<R>& out) { out.push_back(f(items[i])); };
-    return detail::ordered_pass<decltype(produce), R>(pool, takes, mapping_hint(std::ranges::size(items), p), produce);
+    const std::size_t n = std::ranges::size(items);
+    auto make_worker = [&](bool) { return [&](std::size_t i) { return f(items[i]); }; };
+    return detail::mapping_pass<R>(pool, Takes::chunked(n, p), mapping_hint(n, p), make_worker);
 }
 
 // One value per item; every participant works with its own copy of `scratch`,
-// each equal to the value passed in.
+// each equal to the value passed in (the caller's own is the value passed in).
 template <std::ranges::random_access_range Items, typename S, typename F>
 auto map_with(WorkerPool& pool, const Items& items, S scratch, F&& f) {
     using R = std::invoke_result_t<F&, S&, std::ranges::range_reference_t<const Items>>;
     const std::size_t p = pool.thread_count();
-    const Takes takes = Takes::chunked(std::ranges::size(items), p);
+    const std::size_t n = std::ranges::size(items);
     const S pristine = scratch;
-    std::atomic<std::size_t> cursor{0};
-    auto pull = [&](bool caller) {
-        Taken<R> out;
-        out.results.reserve(mapping_hint(std::ranges::size(items), p));
-        auto run = [&](S& mine) {
-            detail::pull_takes(out, takes, cursor,
-                               [&](std::size_t i, std::vector<R>& results) { results.push_back(f(mine, items[i])); });
+    auto make_worker = [&](bool caller) {
+        return [&, own = caller ? std::optional<S>() : std::optional<S>(pristine), caller](std::size_t i) mutable {
+            return f(caller ? scratch : *own, items[i]);
         };
-        if (caller) {
-            run(scratch);
-        } else {
-            S copy = pristine;
-            run(copy);
-        }
-        return out;
     };
-    auto left = [&] { return takes.left_from(cursor.load(std::memory_order_relaxed)); };
-    return in_index_order(detail::run_pass<Taken<R>>(pool, takes.count(), pull, left));
+    return detail::mapping_pass<R>(pool, Takes::chunked(n, p), mapping_hint(n, p), make_worker);
 }
 
 // One value per position 0..n-1, in position order.
@@ -291,8 +317,8 @@ template <typename F>
 auto map_indices(WorkerPool& pool, std::size_t n, F&& f) {
     using R = std::invoke_result_t<F&, std::size_t>;
     const std::size_t p = pool.thread_count();
-    auto produce = [&](std::size_t i, std::vector<R>& out) { out.push_back(f(i)); };
-    return detail::ordered_pass<decltype(produce), R>(pool, Takes::chunked(n, p), mapping_hint(n, p), produce);
+    auto make_worker = [&](bool) { return [&](std::size_t i) { return f(i); }; };
+    return detail::mapping_pass<R>(pool, Takes::chunked(n, p), mapping_hint(n, p), make_worker);
 }
 
 // The present values of f over positions 0..n-1, in position order.

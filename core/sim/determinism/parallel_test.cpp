@@ -217,6 +217,23 @@ TEST(ParallelPasses, EdgeCasesOfTheOperations) {
     }));
     EXPECT_LT(tested.load(), n / 10);
 
+    // Values without a default (merged from the participants' shares) and
+    // booleans (bit-packed) come out in position order too.
+    struct Boxed {
+        explicit Boxed(std::size_t v) : value(v) {}
+        std::size_t value;
+    };
+    for (const std::size_t threads : kPoolSizes) {
+        const auto boxed = map_indices(pool_of(threads), 3000, [](std::size_t i) {
+            jitter(i, 11);
+            return Boxed(i * 3);
+        });
+        ASSERT_EQ(boxed.size(), 3000u);
+        for (std::size_t i = 0; i < boxed.size(); ++i) ASSERT_EQ(boxed[i].value, i * 3);
+        const auto odd = map_indices(pool_of(threads), 3000, [](std::size_t i) { return i % 2 == 1; });
+        for (std::size_t i = 0; i < odd.size(); ++i) ASSERT_EQ(odd[i], i % 2 == 1);
+    }
+
     // Fewer items than participants: each still visited once.
     std::vector<int> two{0, 0};
     for_each_mut(pool_of(16), two, [](int& v) { ++v; });
