@@ -181,7 +181,7 @@ WorkerPool& shared_pool() {
 }
 
 bool caller_takes(const WorkerPool& pool) { return !pool.on_worker(); }
-bool caller_takes() { return tl_pool == nullptr || tl_pool != g_shared; }
+bool caller_takes() { return caller_takes(shared_pool()); }
 
 std::size_t most_helpers(std::size_t pool_threads, std::size_t cores) {
     if (cores == 0) return pool_threads;
