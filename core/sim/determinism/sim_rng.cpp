@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/sim/determinism/fold.h"
 #include "core/sim/determinism/parallel.h"
 #include "core/sim/determinism/worker_pool.h"
 #include "util/fatal.h"
@@ -179,6 +180,14 @@ std::expected<void, std::string> SimRng::saved_assign(SimRngSaved&& saved) {
     turn_seed_.reset();
     stream_.reset();
     return {};
+}
+
+void fold_sim_rng(util::save::StateHasher& hasher, const SimRng& rng) {
+    fold::word(hasher, static_cast<std::uint8_t>(rng.disabled() ? 1 : 0));
+    fold::word(hasher, static_cast<std::uint32_t>(rng.index_a()));
+    fold::word(hasher, static_cast<std::uint32_t>(rng.index_b()));
+    fold::fixed_array(hasher, rng.table());
+    if (const auto stream = rng.stream()) fold::word(hasher, *stream);
 }
 
 std::expected<std::string, std::string> sim_rng_to_json_text(const SimRng& rng) {

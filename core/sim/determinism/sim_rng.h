@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "util/save/saved.h"
+#include "util/save/state_hasher.h"
 #include "util/save/saved_json.h"
 
 namespace zarnik::sim::determinism {
@@ -108,6 +109,11 @@ private:
     std::optional<std::uint64_t> turn_seed_;
     std::optional<std::uint64_t> stream_;
 };
+
+// The generator's section of the world state hash: disabled, index_a and
+// index_b as words, the table as word 250 and one fold of its 1000 bytes, then
+// the SplitMix64 state as a word only while a stream is set (no flag before it).
+void fold_sim_rng(util::save::StateHasher& hasher, const SimRng& rng);
 
 // The JSON text of a generator's saved form, and its reader, which also
 // refuses a key given twice.

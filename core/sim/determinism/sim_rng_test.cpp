@@ -134,6 +134,53 @@ print('\n'.join(str(v) for v in out))
     for (int i = 0; i < 40; ++i) expect(rng.next_u32(), "SplitMix64 draw");
 }
 
+// The state-hash section against python big integers.
+TEST(SimRng, StateHashSection) {
+    SimRng rng = seeded_rng(555);
+    for (int i = 0; i < 3; ++i) rng.next_u32();
+    std::ostringstream program;
+    program << "T = [";
+    for (std::uint32_t w : rng.table()) program << w << ',';
+    program << "]\n" << R"(
+M = (1 << 64) - 1
+K = [0x9e3779b97f4a7c15, 0xc2b2ae3d27d4eb4f, 0x165667b19e3779f9, 0x85ebca77c2b2ae63]
+def F(v, k):
+    p = v * k
+    return (p & M) ^ (p >> 64)
+def W(s, w): return F(s ^ w, K[0])
+def B(s, b):
+    n = len(b); at = 0
+    if n >= 32:
+        lanes = [s ^ k for k in K]
+        while at + 32 <= n:
+            for i in range(4):
+                lanes[i] = F(lanes[i] ^ int.from_bytes(b[at + 8 * i:at + 8 * i + 8], 'little'), K[i])
+            at += 32
+        for l in lanes: s = W(s, l)
+    while at + 8 <= n:
+        s = W(s, int.from_bytes(b[at:at + 8], 'little')); at += 8
+    s = W(s, int.from_bytes(b[at:] + bytes(8 - (n - at)), 'little'))
+    return W(s, n)
+s = 0x243f6a8885a308d3
+for w in (0, 3, 106, 250): s = W(s, w)
+s = B(s, b''.join(w.to_bytes(4, 'little') for w in T))
+print(s)
+print(W(s, 0xabcdef))
+)";
+    const auto out = testsupport::sim::run_python(program.str());
+    ASSERT_TRUE(out.has_value()) << "python3 is needed as the oracle";
+    std::istringstream lines(*out);
+    std::string table_mode, stream_mode;
+    lines >> table_mode >> stream_mode;
+    util::save::StateHasher h(0x243f6a8885a308d3ULL);
+    fold_sim_rng(h, rng);
+    EXPECT_EQ(h.state(), std::stoull(table_mode));
+    rng.set_stream(0xabcdef);
+    util::save::StateHasher with_stream(0x243f6a8885a308d3ULL);
+    fold_sim_rng(with_stream, rng);
+    EXPECT_EQ(with_stream.state(), std::stoull(stream_mode));
+}
+
 TEST(SimRng, RangeAndModuloEdges) {
     SimRng a = seeded_rng(99), b = seeded_rng(99);
     EXPECT_EQ(a.next_range_i32_inclusive(7, 3), b.next_range_i32_inclusive(3, 7));
