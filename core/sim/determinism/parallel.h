@@ -164,9 +164,12 @@ void enlist(PassControl* control, std::size_t first, std::size_t count);
 template <typename Part, typename Pull, typename Left>
 std::vector<Part> run_pass(WorkerPool& pool, std::size_t take_count, Pull& pull, Left& work_left) {
     const bool worker = !caller_takes(pool);
-    if (!worker && pulling()) return {pull(true)};
     const std::size_t helpers = std::min(most_helpers(pool), take_count == 0 ? 0 : take_count - 1);
-    if (helpers == 0) return {pull(true)};
+    if ((!worker && pulling()) || helpers == 0) {
+        std::vector<Part> alone;
+        alone.push_back(pull(true));
+        return alone;
+    }
 
     struct Ctx {
         Pull* pull;

@@ -234,6 +234,15 @@ TEST(ParallelPasses, EdgeCasesOfTheOperations) {
         for (std::size_t i = 0; i < odd.size(); ++i) ASSERT_EQ(odd[i], i % 2 == 1);
     }
 
+    // Move-only values, also when a nested pass runs inline.
+    const auto owned = map_indices(pool, 50, [&](std::size_t i) {
+        const auto inner = filter_map_indices(pool, 4, [&](std::size_t j) {
+            return j == 2 ? std::optional(std::make_unique<std::size_t>(i + j)) : std::nullopt;
+        });
+        return std::make_unique<std::size_t>(*inner.front());
+    });
+    for (std::size_t i = 0; i < owned.size(); ++i) ASSERT_EQ(*owned[i], i + 2);
+
     // Fewer items than participants: each still visited once.
     std::vector<int> two{0, 0};
     for_each_mut(pool_of(16), two, [](int& v) { ++v; });
