@@ -1,5 +1,5 @@
 #pragma once
-// The simulation tests' shared pieces: seeded generators and worker pools of
+// What the simulation tests share: seeded generators and worker pools of
 // a chosen size that live for the whole test process.
 
 #include <cstddef>
