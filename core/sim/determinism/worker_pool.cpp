@@ -30,7 +30,7 @@ inline void cpu_relax() {
 
 }  // namespace
 
-WorkerPool::WorkerPool(std::size_t threads) : WorkerPool(Options{threads, kWorkerStackBytes, 4096}) {}
+WorkerPool::WorkerPool(std::size_t threads) : WorkerPool(Options{threads, kWorkerStackBytes, Options{}.spin_rounds}) {}
 
 WorkerPool::WorkerPool(Options options) : options_(options) {
     std::size_t n = options_.threads;
@@ -96,26 +96,31 @@ void WorkerPool::submit(PoolJob job) {
     if (sleepers_.load(std::memory_order_acquire) != 0) wake_.notify_one();
 }
 
+// A worker first claims one queued job through the counter, so that of the
+// workers watching an idle queue only the one that won takes the lock.
 bool WorkerPool::take(PoolJob& job, std::size_t spin_rounds) {
     for (std::size_t round = 0;; ++round) {
-        if (queued_.load(std::memory_order_acquire) != 0 || round >= spin_rounds) {
-            std::unique_lock lock(mutex_);
-            if (round >= spin_rounds) {
-                sleepers_.fetch_add(1, std::memory_order_acq_rel);
-                wake_.wait(lock, [&] { return !queue_.empty() || stopping_; });
-                sleepers_.fetch_sub(1, std::memory_order_acq_rel);
-            }
-            if (!queue_.empty()) {
+        std::size_t queued = queued_.load(std::memory_order_acquire);
+        if (queued != 0) {
+            if (queued_.compare_exchange_weak(queued, queued - 1, std::memory_order_acq_rel)) {
+                std::lock_guard lock(mutex_);
+                ZARNIK_ASSERT(!queue_.empty(), "a claimed job is queued");
                 job = queue_.front();
                 queue_.pop_front();
-                queued_.fetch_sub(1, std::memory_order_relaxed);
                 return true;
             }
-            if (stopping_) return false;
-            round = 0;
             continue;
         }
-        cpu_relax();
+        if (round < spin_rounds) {
+            cpu_relax();
+            continue;
+        }
+        std::unique_lock lock(mutex_);
+        sleepers_.fetch_add(1, std::memory_order_acq_rel);
+        wake_.wait(lock, [&] { return queued_.load(std::memory_order_acquire) != 0 || stopping_; });
+        sleepers_.fetch_sub(1, std::memory_order_acq_rel);
+        if (queued_.load(std::memory_order_acquire) == 0 && stopping_) return false;
+        round = 0;
     }
 }
 

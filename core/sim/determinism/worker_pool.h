@@ -4,7 +4,8 @@
 // Passes never steal work from each other: a pass balances itself through its
 // own atomic cursor (core/sim/determinism/parallel.h), so a pool only has to
 // run queued jobs. Workers are named "worker N", run on 8 MiB stacks, spin a
-// little when the queue runs dry and then park. A thread that waits for a pass
+// few microseconds when the queue runs dry and then park: longer spinning
+// takes the cores from the thread that starts the next pass. A thread that waits for a pass
 // runs no other job while it waits, so a world being advanced on the
 // simulation thread can never be dropped or re-entered by an unrelated job.
 //
@@ -44,7 +45,7 @@ public:
     struct Options {
         std::size_t threads = 0;                    // 0: the available cores
         std::size_t stack_bytes = kWorkerStackBytes;
-        std::size_t spin_rounds = 4096;             // idle polls before parking
+        std::size_t spin_rounds = 256;              // idle polls (a few us) before parking
     };
 
     // Reports a job that ended by an exception outside any pass (drop jobs);
