@@ -1,6 +1,6 @@
 #include "rules/ini/directives.h"
 
-#include "rules/ini/ozzar_switch.h"
+#include "rules/ini/classic_readers.h"
 #include "rules/ini/ozzar_syntax.h"
 #include "util/text/utf8.h"
 
@@ -38,6 +38,7 @@ struct Traversal {
     std::vector<Diag> diagnostics;
     std::uint64_t max_depth = 0;
     bool strict = false;
+    ReadContext read;
     std::string source;
     std::unordered_set<std::string> seen;
     std::uint64_t total_refs = 0;
@@ -112,21 +113,21 @@ struct Loaded {
 enum class Skip : std::uint8_t { Skipped };
 using ReadOutcome = std::variant<Loaded, Skip>;
 
-IniFile including_ini(IniFile ini) {
-    if (ini::ozzar_switch::ozzar_way()) return ini;
+IniFile including_ini(IniFile ini, IniDialect dialect) {
+    if (dialect == IniDialect::Ozzar) return ini;
     IniFile out;
     out.merge(ini);
     return out;
 }
 
 std::optional<IniSection> load_included(IniFile& target, std::span<const std::uint8_t> bytes,
-                                        std::string_view section_name) {
-    if (ini::ozzar_switch::ozzar_way()) {
+                                        std::string_view section_name, IniDialect dialect) {
+    if (dialect == IniDialect::Ozzar) {
         IniSection own = ini::ozzar_syntax::load_into(target, bytes, section_name);
         if (own.key_order().empty()) return std::nullopt;
         return own;
     }
-    IniFile parsed = IniFile::from_bytes(bytes);
+    IniFile parsed = IniFile::from_bytes(bytes, dialect);
     target.merge(parsed);
     if (const IniSection* own = parsed.section(section_name)) return *own;
     return std::nullopt;
@@ -166,7 +167,7 @@ struct Expansion {
         if (*answer) {
             t.seen.insert(id);
             const auto section_name = kind == RefKind::HashInclude ? kHashInclude : kDollarInclude;
-            return Loaded{load_included(target, **answer, section_name)};
+            return Loaded{load_included(target, **answer, section_name, t.read.dialect)};
         }
         std::string message = fmt::format("Included file '{}' is missing", name);
         if (kind == RefKind::DollarInclude) return std::unexpected(t.make(DiagnosticKind::IncludeMissing, std::nullopt, message));
@@ -231,7 +232,7 @@ struct Expansion {
             t.total_refs += 1;
             const std::string key(section->physical_entry(slots[*at]).first);
             std::optional<std::string> value;
-            if (auto v = section->read_name(key, 128)) value = std::string(*v);
+            if (auto v = read_name({*section, t.read}, key, 128)) value = std::string(*v);
             processed[key] = pending_generation(key);
             if (!value) continue;
             if (auto it = pending.find(key); it != pending.end()) {
@@ -279,7 +280,7 @@ Result<bool> inherit(IniFile& ini, const std::string& name, std::unordered_set<s
         return true;
     }
     std::vector<std::string> parents;
-    if (auto v = ini.sections()[*pos].read_name(kInherits, std::numeric_limits<std::size_t>::max())) {
+    if (auto v = read_name({ini.sections()[*pos], t.read}, kInherits, std::numeric_limits<std::size_t>::max())) {
         parents = parent_names(*v);
     }
     bool unresolved = false;
@@ -306,7 +307,7 @@ Result<bool> inherit(IniFile& ini, const std::string& name, std::unordered_set<s
         for (const auto& key : from.key_order()) {
             if (key == kDollarInclude || key == kHashInclude || key == kInherits) continue;
             if (section.get(key)) {
-                ini::ozzar_switch::note_found(section.name(), key);
+                if (t.read.recorder) t.read.recorder->note_found(section.name(), key);
                 continue;
             }
             auto v = from.get(key);
@@ -356,11 +357,12 @@ std::string DirectiveDiagnostic::display() const {
     return fmt::format("{} in {}: {} (chain: {})", kind_name(kind), source_name, message, chain);
 }
 
-DirectiveOptions DirectiveOptions::production() {
+DirectiveOptions DirectiveOptions::production(IniDialect dialect) {
     DirectiveOptions o;
     o.max_depth = 64;
     o.strict = false;
-    o.hash_includes = ini::ozzar_switch::ozzar_way();
+    o.hash_includes = dialect == IniDialect::Ozzar;
+    o.dialect = dialect;
     o.dollar_includes = false;
     return o;
 }
@@ -428,7 +430,7 @@ std::expected<ExpandedIni, DirectiveDiagnostic> process_directives(IniFile ini, 
     bool any_inherits = false;
     for (const auto& section : ini.sections()) {
         if (section.get(kInherits)) {
-            ini::ozzar_switch::note_found(section.name(), kInherits);
+            if (options.recorder) options.recorder->note_found(section.name(), kInherits);
             any_inherits = true;
             break;
         }
@@ -438,6 +440,7 @@ std::expected<ExpandedIni, DirectiveDiagnostic> process_directives(IniFile ini, 
     Traversal t;
     t.max_depth = options.max_depth;
     t.strict = options.strict;
+    t.read = ReadContext{options.dialect, options.recorder};
     t.source = std::string(source_name);
     Expansion expansion{t, reader};
 
@@ -449,10 +452,10 @@ std::expected<ExpandedIni, DirectiveDiagnostic> process_directives(IniFile ini, 
         if (*kind == RefKind::DollarInclude) {
             auto list = t.include_list(ini.section(kDollarInclude));
             if (!list) return std::unexpected(std::move(list.error()));
-            working = including_ini(std::move(ini));
+            working = including_ini(std::move(ini), options.dialect);
             if (auto r = expansion.load_listed(*list, working); !r) return std::unexpected(std::move(r.error()));
         } else {
-            working = including_ini(std::move(ini));
+            working = including_ini(std::move(ini), options.dialect);
             if (auto r = expansion.walk_ozzar_includes(working); !r) return std::unexpected(std::move(r.error()));
         }
         t.exit();
