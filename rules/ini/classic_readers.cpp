@@ -3,10 +3,11 @@
 // engine's INI class read the key (same buffer sizes, same scanning, same
 // handling of absent, blank and malformed values).
 
-#include "rules/ini/classic_float.h"
-#include "util/classic/string_routines.h"
 #include "rules/ini/classic_readers.h"
+
 #include "assets/archive/mix_hash.h"
+#include "rules/ini/classic_float.h"
+#include "util/text/ascii.h"
 #include "util/text/utf8.h"
 
 #include <algorithm>
@@ -19,12 +20,11 @@ using ini::ini_value::truncate_native_bytes;
 
 namespace {
 
-using util::classic::eq_ignore_ascii_case;
+using util::text::ascii::iequals;
 
 std::string_view cut_trim(std::string_view raw, std::size_t chars) {
     return strtrim_ascii(truncate_native_bytes(raw, chars));
 }
-
 
 // The integer rule: "$hex", "...h" hex, else atoi. None when a hex form fails.
 std::optional<std::int32_t> integer_rule(std::string_view v) {
@@ -91,7 +91,7 @@ constexpr Pip kPips[] = {
 
 std::optional<std::int32_t> pip_frame(std::string_view name) {
     for (const auto& pip : kPips) {
-        if (eq_ignore_ascii_case(pip.name, name)) return pip.frame;
+        if (iequals(pip.name, name)) return pip.frame;
     }
     return std::nullopt;
 }
@@ -259,7 +259,7 @@ std::int32_t read_factory(SectionReader in, std::string_view key, std::int32_t d
     return read_protocol(in, key, def, [](std::string_view raw, std::int32_t) {
         std::string_view v = cut_trim(raw, 31);
         for (std::size_t i = 0; i < std::size(kFactoryNames); ++i) {
-            if (eq_ignore_ascii_case(kFactoryNames[i], v)) {
+            if (iequals(kFactoryNames[i], v)) {
                 if (kFactoryNames[i] == "Temporal") return 70;
                 if (kFactoryNames[i] == "RadSite") return 69;
                 return static_cast<std::int32_t>(i);
@@ -282,7 +282,7 @@ std::int32_t read_edge(SectionReader in, std::string_view key, std::int32_t def)
         std::string_view v = cut_trim(raw, 127);
         if (v.empty()) return running;
         for (std::size_t i = 0; i < std::size(kEdgeNames); ++i) {
-            if (eq_ignore_ascii_case(kEdgeNames[i], v)) return static_cast<std::int32_t>(i);
+            if (iequals(kEdgeNames[i], v)) return static_cast<std::int32_t>(i);
         }
         return -1;
     });
@@ -293,7 +293,7 @@ std::int32_t read_techno_type_category(SectionReader in, std::int32_t def) {
         std::string_view v = cut_trim(raw, 31);
         if (v.empty()) return running;
         for (std::size_t i = 0; i < std::size(kCategories); ++i) {
-            if (eq_ignore_ascii_case(kCategories[i].long_name, v) || eq_ignore_ascii_case(kCategories[i].short_name, v)) {
+            if (iequals(kCategories[i].long_name, v) || iequals(kCategories[i].short_name, v)) {
                 return static_cast<std::int32_t>(i);
             }
         }
@@ -306,10 +306,10 @@ std::optional<std::string_view> read_action_name_with(SectionReader in, std::str
     auto rule = [&](std::string_view raw) -> std::string_view {
         std::string_view v = cut_trim(raw, 31);
         for (std::string_view name : kActionNames) {
-            if (eq_ignore_ascii_case(name, v)) return name;
+            if (iequals(name, v)) return name;
         }
         for (std::string_view name : extra) {
-            if (eq_ignore_ascii_case(name, v)) return name;
+            if (iequals(name, v)) return name;
         }
         return "None";
     };
@@ -441,7 +441,7 @@ std::int32_t read_color_scheme(SectionReader in, std::string_view key, std::int3
     if (current >= 0 && static_cast<std::size_t>(current / 2) < scheme_names.size()) def = scheme_names[current / 2];
     std::string text = read_string(in, key, def, 32);
     for (std::size_t c = 0; c < scheme_names.size(); ++c) {
-        if (eq_ignore_ascii_case(scheme_names[c], text)) return static_cast<std::int32_t>(2 * c + 1);
+        if (iequals(scheme_names[c], text)) return static_cast<std::int32_t>(2 * c + 1);
     }
     return current;
 }

@@ -2,6 +2,8 @@
 
 #include "rules/ini/classic_readers.h"
 #include "rules/ini/ozzar_syntax.h"
+#include "util/error.h"
+#include "util/text/ascii.h"
 #include "util/text/utf8.h"
 
 #include <fmt/format.h>
@@ -62,18 +64,13 @@ struct Traversal {
     Result<Entered> enter(std::string_view name, RefKind kind) {
         std::string id = kind == RefKind::Inherit ? std::string(name) : include_identity(name);
         if (kind == RefKind::Inherit && std::find(ids.begin(), ids.end(), id) != ids.end()) {
-            if (auto r = report(DiagnosticKind::InheritanceCycle, name, "Circular reference skipped"); !r) {
-                return std::unexpected(std::move(r.error()));
-            }
+            ZARNIK_TRY(report(DiagnosticKind::InheritanceCycle, name, "Circular reference skipped"));
             return Entered::Skipped;
         }
         if (chain.size() > max_depth) {
             auto kind_of = kind == RefKind::Inherit ? DiagnosticKind::InheritanceDepthLimit
                                                     : DiagnosticKind::IncludeDepthLimit;
-            if (auto r = report(kind_of, name, fmt::format("Maximum active reference depth {} exceeded", max_depth));
-                !r) {
-                return std::unexpected(std::move(r.error()));
-            }
+            ZARNIK_TRY(report(kind_of, name, fmt::format("Maximum active reference depth {} exceeded", max_depth)));
             return Entered::Skipped;
         }
         chain.emplace_back(name);
@@ -143,25 +140,18 @@ struct Expansion {
             if (!t.seen.insert(id).second) return Skip::Skipped;
         } else if (t.seen.contains(id)) {
             if (std::find(t.ids.begin(), t.ids.end(), id) != t.ids.end()) {
-                if (auto r = t.report(DiagnosticKind::IncludeCycle, name, "Circular reference skipped"); !r) {
-                    return std::unexpected(std::move(r.error()));
-                }
+                ZARNIK_TRY(t.report(DiagnosticKind::IncludeCycle, name, "Circular reference skipped"));
             }
             return Skip::Skipped;
         }
-        auto entered = t.enter(name, kind);
-        if (!entered) return std::unexpected(std::move(entered.error()));
-        if (*entered == Entered::Skipped) return Skip::Skipped;
+        ZARNIK_TRY_ASSIGN(const Entered entered, t.enter(name, kind));
+        if (entered == Entered::Skipped) return Skip::Skipped;
 
         IncludeAnswer answer = identity_leaves_folder(id)
                                    ? IncludeAnswer(std::unexpected("the include path leaves the INI's folder"))
                                    : reader(id);
         if (!answer) {
-            if (auto r = t.report(DiagnosticKind::IncludeLoadFailed, std::nullopt,
-                                  fmt::format("Unable to load '{}': {}", name, answer.error()));
-                !r) {
-                return std::unexpected(std::move(r.error()));
-            }
+            ZARNIK_TRY(t.report(DiagnosticKind::IncludeLoadFailed, std::nullopt, fmt::format("Unable to load '{}': {}", name, answer.error())));
             return Loaded{};
         }
         if (*answer) {
@@ -171,21 +161,17 @@ struct Expansion {
         }
         std::string message = fmt::format("Included file '{}' is missing", name);
         if (kind == RefKind::DollarInclude) return std::unexpected(t.make(DiagnosticKind::IncludeMissing, std::nullopt, message));
-        if (auto r = t.report(DiagnosticKind::IncludeMissing, std::nullopt, std::move(message)); !r) {
-            return std::unexpected(std::move(r.error()));
-        }
+        ZARNIK_TRY(t.report(DiagnosticKind::IncludeMissing, std::nullopt, std::move(message)));
         return Loaded{};
     }
 
     Result<void> load_listed(const std::vector<std::string>& names, IniFile& target) {
         for (const auto& name : names) {
-            auto r = read_include(name, target, RefKind::DollarInclude);
-            if (!r) return std::unexpected(std::move(r.error()));
-            auto* loaded = std::get_if<Loaded>(&*r);
+            ZARNIK_TRY_ASSIGN(ReadOutcome outcome, read_include(name, target, RefKind::DollarInclude));
+            auto* loaded = std::get_if<Loaded>(&outcome);
             if (!loaded) continue;
-            auto list = t.include_list(loaded->own_section ? &*loaded->own_section : nullptr);
-            if (!list) return std::unexpected(std::move(list.error()));
-            if (auto nested = load_listed(*list, target); !nested) return nested;
+            ZARNIK_TRY_ASSIGN(const auto list, t.include_list(loaded->own_section ? &*loaded->own_section : nullptr));
+            ZARNIK_TRY(load_listed(list, target));
             t.exit();
         }
         return {};
@@ -242,9 +228,8 @@ struct Expansion {
                 t.chain = root_chain;
                 t.ids = root_ids;
             }
-            auto r = read_include(*value, working, RefKind::HashInclude);
-            if (!r) return std::unexpected(std::move(r.error()));
-            auto* loaded = std::get_if<Loaded>(&*r);
+            ZARNIK_TRY_ASSIGN(ReadOutcome outcome, read_include(*value, working, RefKind::HashInclude));
+            auto* loaded = std::get_if<Loaded>(&outcome);
             if (!loaded) continue;
             if (loaded->own_section) {
                 for (const auto& k : loaded->own_section->key_order()) {
@@ -270,9 +255,8 @@ std::vector<std::string> parent_names(std::string_view value) {
 
 Result<bool> inherit(IniFile& ini, const std::string& name, std::unordered_set<std::string>& finished, Traversal& t) {
     if (finished.contains(name)) return true;
-    auto entered = t.enter(name, RefKind::Inherit);
-    if (!entered) return std::unexpected(std::move(entered.error()));
-    if (*entered == Entered::Skipped) return false;
+    ZARNIK_TRY_ASSIGN(const Entered entered, t.enter(name, RefKind::Inherit));
+    if (entered == Entered::Skipped) return false;
     auto pos = ini.section_position(name);
     if (!pos || *pos >= ini.sections().size()) {
         finished.insert(name);
@@ -287,11 +271,7 @@ Result<bool> inherit(IniFile& ini, const std::string& name, std::unordered_set<s
     for (const auto& parent : parents) {
         auto parent_pos = ini.section_position(parent);
         if (!parent_pos || *parent_pos >= ini.sections().size()) {
-            if (auto r = t.report(DiagnosticKind::InheritanceParentMissing, parent,
-                                  fmt::format("Parent section '{}' is missing", parent));
-                !r) {
-                return std::unexpected(std::move(r.error()));
-            }
+            ZARNIK_TRY(t.report(DiagnosticKind::InheritanceParentMissing, parent, fmt::format("Parent section '{}' is missing", parent)));
             continue;
         }
         auto resolved = inherit(ini, parent, finished, t);
@@ -395,9 +375,7 @@ std::string include_identity(std::string_view name) {
         if (!out.empty()) out.push_back('/');
         out += p;
     }
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    util::text::ascii::lower_in_place(out);
     return out;
 }
 
@@ -447,16 +425,14 @@ std::expected<ExpandedIni, DirectiveDiagnostic> process_directives(IniFile ini, 
     IniFile working;
     if (kind) {
         if (*kind == RefKind::HashInclude) t.seen.insert(include_identity(source_name));
-        auto entered = t.enter(source_name, *kind);
-        if (!entered) return std::unexpected(std::move(entered.error()));
+        ZARNIK_TRY(t.enter(source_name, *kind));
         if (*kind == RefKind::DollarInclude) {
-            auto list = t.include_list(ini.section(kDollarInclude));
-            if (!list) return std::unexpected(std::move(list.error()));
+            ZARNIK_TRY_ASSIGN(const auto list, t.include_list(ini.section(kDollarInclude)));
             working = including_ini(std::move(ini), options.dialect);
-            if (auto r = expansion.load_listed(*list, working); !r) return std::unexpected(std::move(r.error()));
+            ZARNIK_TRY(expansion.load_listed(list, working));
         } else {
             working = including_ini(std::move(ini), options.dialect);
-            if (auto r = expansion.walk_ozzar_includes(working); !r) return std::unexpected(std::move(r.error()));
+            ZARNIK_TRY(expansion.walk_ozzar_includes(working));
         }
         t.exit();
     } else {
@@ -469,7 +445,7 @@ std::expected<ExpandedIni, DirectiveDiagnostic> process_directives(IniFile ini, 
     for (const auto& s : working.sections()) names.push_back(s.name());
     std::unordered_set<std::string> finished;
     for (const auto& name : names) {
-        if (auto r = inherit(working, name, finished, t); !r) return std::unexpected(std::move(r.error()));
+        ZARNIK_TRY(inherit(working, name, finished, t));
     }
     return ExpandedIni{std::move(working), std::move(t.diagnostics)};
 }

@@ -4,12 +4,13 @@
 // their reads as Ozzar reads; Pellux and Thrane readers count under the gate
 // their caller holds open on its recorder.
 
-#include "rules/ini/classic_float.h"
-#include "util/classic/string_routines.h"
 #include "rules/ini/ozzar_readers.h"
+
+#include "rules/ini/classic_float.h"
+#include "rules/ini/classic_readers.h"
 #include "rules/ini/pellux_readers.h"
 #include "rules/ini/thrane_readers.h"
-#include "rules/ini/classic_readers.h"
+#include "util/text/ascii.h"
 
 #include <bit>
 
@@ -17,8 +18,7 @@ namespace zarnik::rules::ini {
 
 namespace {
 
-using util::classic::eq_ignore_ascii_case;
-
+using util::text::ascii::iequals;
 
 // Applies `rule` (current, trimmed non-blank value) -> new value over the key.
 template <typename T, typename Rule>
@@ -61,7 +61,7 @@ std::int32_t name_to_index(SectionReader s, std::string_view key, std::int32_t d
     auto name = read_name(s, key, kExtensionBuffer);
     if (!name) return def;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (eq_ignore_ascii_case(names[i], *name)) return static_cast<std::int32_t>(i) * scale;
+        if (iequals(names[i], *name)) return static_cast<std::int32_t>(i) * scale;
     }
     return is_native_none_type_name(*name) ? -1 : def;
 }
@@ -69,7 +69,7 @@ std::int32_t name_to_index(SectionReader s, std::string_view key, std::int32_t d
 }  // namespace
 
 bool is_pellux_reset_word(std::string_view v) {
-    return eq_ignore_ascii_case(v, "<default>") || is_native_none_type_name(v);
+    return iequals(v, "<default>") || is_native_none_type_name(v);
 }
 
 std::int32_t read_ozzar_int(SectionReader in, std::string_view key, std::int32_t def) {
@@ -136,16 +136,14 @@ std::optional<std::string> read_ozzar_pcx_filename(SectionReader in, std::string
     auto name = read_name(in, key, kExtensionBuffer);
     if (!name) return std::nullopt;
     std::string out(ini::ini_value::truncate_native_bytes(*name, 31));
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    util::text::ascii::lower_in_place(out);
     return out;
 }
 
 std::int32_t read_ozzar_emp_threshold(SectionReader in, std::string_view key, std::int32_t def) {
     GateScope gate(in.recorder(), ReadGate::Ozzar);
     return walk(in, key, def, [](std::int32_t, std::string_view v) -> std::int32_t {
-        if (eq_ignore_ascii_case(v, "inair")) return -1;
+        if (iequals(v, "inair")) return -1;
         if (auto n = ini::ini_value::parse_ozzar_int(v)) return *n;
         char32_t first = ini::ini_value::first_char(v);
         return (first == '1' || first == 'T' || first == 't' || first == 'Y' || first == 'y') ? 1 : 0;

@@ -6,6 +6,7 @@
 #include "util/fatal.h"
 #include "util/classic/string_routines.h"
 #include "util/classic/pointer_sort.h"
+#include "util/text/ascii.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,16 +38,7 @@ std::int32_t ini_name_crc(std::string_view name) {
 }
 
 bool is_native_none_type_name(std::string_view text) {
-    auto eq = [&](std::string_view word) {
-        if (text.size() != word.size()) return false;
-        for (std::size_t i = 0; i < word.size(); ++i) {
-            char c = text[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != word[i]) return false;
-        }
-        return true;
-    };
-    return eq("none") || eq("<none>");
+    return util::text::ascii::iequals(text, "none") || util::text::ascii::iequals(text, "<none>");
 }
 
 // ---------------------------------------------------------------------------
