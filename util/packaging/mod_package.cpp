@@ -1,6 +1,7 @@
 #include "util/packaging/mod_package.h"
 
 #include "util/packaging/mod_package_native.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::util::packaging::mod_package {
 
@@ -35,7 +36,7 @@ bool ascii_alnum(std::string_view s) {
 }  // namespace
 
 bool is_mod_strings_file(std::string_view name) {
-    std::string lowered = native::lower_ascii(name);
+    std::string lowered = text::ascii::lower(name);
     if (lowered == "strings.ini") return true;
     constexpr std::string_view kPrefix = "strings.", kSuffix = ".ini";
     if (lowered.size() <= kPrefix.size() + kSuffix.size()) return false;

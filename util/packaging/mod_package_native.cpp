@@ -13,6 +13,7 @@
 #include "util/classic/string_routines.h"
 #include "util/text/utf8.h"
 #include "util/packaging/zip_archive.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::util::packaging::mod_package::native {
 
@@ -20,19 +21,11 @@ namespace fs = std::filesystem;
 
 // --- small helpers ---------------------------------------------------------
 
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 std::string join_key(const std::vector<std::string>& components) {
     std::string key;
     for (const auto& c : components) {
         if (!key.empty()) key += '/';
-        key += lower_ascii(c);
+        key += text::ascii::lower(c);
     }
     return key;
 }
@@ -103,7 +96,7 @@ bool asset_directory(std::string_view name) noexcept {
 
 std::expected<void, platform::IoError> portable_component(std::string_view component) {
     auto unsafe = [&] { return invalid("unsafe mod package path component " + text::utf8::debug_quoted(component)); };
-    std::string stem = lower_ascii(component.substr(0, component.find('.')));
+    std::string stem = text::ascii::lower(component.substr(0, component.find('.')));
     while (!stem.empty() && (stem.back() == ' ' || stem.back() == '\t' || stem.back() == '\n' ||
                              stem.back() == '\r' || stem.back() == '\f' || stem.back() == '\v')) {
         stem.pop_back();
@@ -167,7 +160,7 @@ std::expected<bool, platform::IoError> is_game_root(const fs::path& folder) {
 void sort_parts(std::vector<Part>& parts) {
     std::vector<std::pair<std::string, std::size_t>> keys;
     keys.reserve(parts.size());
-    for (std::size_t i = 0; i < parts.size(); ++i) keys.emplace_back(lower_ascii(parts[i].name), i);
+    for (std::size_t i = 0; i < parts.size(); ++i) keys.emplace_back(text::ascii::lower(parts[i].name), i);
     // Equal keys keep their order through the index.
     std::sort(keys.begin(), keys.end());
     std::vector<Part> sorted;
@@ -179,7 +172,7 @@ void sort_parts(std::vector<Part>& parts) {
 std::expected<void, platform::IoError> check_part_names(std::span<const Part> parts) {
     std::set<std::string> seen;
     for (const Part& part : parts) {
-        if (!seen.insert(lower_ascii(part.name)).second) {
+        if (!seen.insert(text::ascii::lower(part.name)).second) {
             return std::unexpected(
                 invalid("more than one mod part is named " + text::utf8::debug_quoted(part.name) + ". Keep one copy of each part"));
         }
@@ -222,7 +215,7 @@ std::expected<std::optional<Package>, platform::IoError> package(const fs::path&
             ++folder_parts;
             continue;
         }
-        std::string lowered = lower_ascii(name);
+        std::string lowered = text::ascii::lower(name);
         if (lowered.ends_with(".zip")) {
             if (parts.size() <= kMaxParts) parts.push_back(Part{path, name.substr(0, name.size() - 4), false});
             has_zip = true;
@@ -430,7 +423,7 @@ std::expected<std::pair<fs::path, bool>, platform::IoError> Merge::destination(c
     for (std::size_t i = 0; i < relative.size(); ++i) {
         const std::string& component = relative[i];
         if (!key.empty()) key += '/';
-        key += lower_ascii(component);
+        key += text::ascii::lower(component);
         const bool is_folder = folder || i + 1 < relative.size();
         auto found = staged.find(key);
         if (found != staged.end()) {

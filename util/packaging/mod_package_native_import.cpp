@@ -12,6 +12,7 @@
 
 #include "util/platform/case_insensitive_path.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::util::packaging::mod_package::native::import {
 
@@ -60,7 +61,7 @@ std::expected<Part, platform::IoError> read_part(const fs::path& path) {
     auto st = lstat_of(path);
     if (!st) return std::unexpected(st.error());
     if (S_ISDIR(st->st_mode)) return Part{path, file_name, true};
-    if (S_ISREG(st->st_mode) && file_name.size() >= 4 && lower_ascii(file_name).ends_with(".zip")) {
+    if (S_ISREG(st->st_mode) && file_name.size() >= 4 && text::ascii::lower(file_name).ends_with(".zip")) {
         return Part{path, file_name.substr(0, file_name.size() - 4), false};
     }
     return std::unexpected(invalid("choose a ZIP archive or an extracted mod folder: " + path.native()));
@@ -115,7 +116,7 @@ std::expected<std::uint64_t, platform::IoError> overlay(const fs::path& source, 
     if (!existing_names) return std::unexpected(existing_names.error());
     std::map<std::string, std::string> existing;
     for (const std::string& name : *existing_names) {
-        auto [it, fresh] = existing.emplace(lower_ascii(name), name);
+        auto [it, fresh] = existing.emplace(text::ascii::lower(name), name);
         if (!fresh && name < it->second) it->second = name;
     }
     auto names = entry_names(source);
@@ -123,7 +124,7 @@ std::expected<std::uint64_t, platform::IoError> overlay(const fs::path& source, 
     std::uint64_t count = 0;
     for (const std::string& name : *names) {
         if (stopped(stop)) return std::unexpected(interrupted());
-        auto found = existing.find(lower_ascii(name));
+        auto found = existing.find(text::ascii::lower(name));
         const bool present = found != existing.end();
         fs::path target = destination / (present ? found->second : name);
         fs::path entry = source / name;

@@ -18,6 +18,7 @@
 #include "util/platform/temp_folder.h"
 #include "util/text/relative_path.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::util::packaging {
 
@@ -31,9 +32,7 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
     return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
-bool equals_folded(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && packaging::mod_package::native::lower_ascii(a) == packaging::mod_package::native::lower_ascii(b);
-}
+bool equals_folded(std::string_view a, std::string_view b) { return text::ascii::iequals(a, b); }
 
 std::string path_text(const fs::path& path) { return text::utf8::lossy(path.native()); }
 

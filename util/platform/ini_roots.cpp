@@ -4,6 +4,7 @@
 
 #include "util/platform/case_insensitive_path.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::util::platform {
 
@@ -108,8 +109,7 @@ std::expected<void, std::string> IniRootConfig::validate() const {
     }
     if (theater_suffix) {
         for (char c : *theater_suffix) {
-            bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-            if (!ok) return std::unexpected(fmt::format("theater_suffix must be letters and digits only: '{}'", *theater_suffix));
+            if (!text::ascii::is_alnum(c)) return std::unexpected(fmt::format("theater_suffix must be letters and digits only: '{}'", *theater_suffix));
         }
     }
     return {};

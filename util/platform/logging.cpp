@@ -18,6 +18,7 @@
 #include "util/codecs/gzip.h"
 #include "util/text/utf8.h"
 #include "util/platform/version.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::util::platform::logging {
 
@@ -53,14 +54,7 @@ std::optional<LevelFilter> level_named(std::string_view text) {
         {"off", LevelFilter::Off},   {"error", LevelFilter::Error}, {"warn", LevelFilter::Warn},
         {"info", LevelFilter::Info}, {"debug", LevelFilter::Debug}, {"trace", LevelFilter::Trace}};
     for (const auto& [name, level] : kNames) {
-        if (text.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            char c = text[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != name[i]) same = false;
-        }
-        if (same) return level;
+        if (text::ascii::iequals(text, name)) return level;
     }
     return std::nullopt;
 }

@@ -125,7 +125,7 @@ template <typename T>
 std::expected<Json, Error> to_json(const T& v) {
     using namespace saved;
     if constexpr (Proxy<T>) {
-        const auto& view = v.saved_view();
+        const auto& view = saved::view_of(v, saved::Context{});
         using View = std::remove_cvref_t<decltype(view)>;
         if constexpr (std::is_same_v<View, typename T::saved_type>) {
             return to_json(view);
@@ -219,14 +219,9 @@ std::expected<void, Error> read_json(const Json& j, T& out) {
     if constexpr (Proxy<T>) {
         typename T::saved_type inner{};
         if (auto r = read_json(j, inner); !r) return r;
-        if constexpr (std::is_void_v<decltype(out.saved_assign(std::move(inner)))>) {
-            out.saved_assign(std::move(inner));
-            return {};
-        } else {
-            auto r = out.saved_assign(std::move(inner));
-            if (!r) return std::unexpected(Error(r.error()));
-            return {};
-        }
+        auto assigned = saved::assign_to(out, std::move(inner), saved::Context{});
+        if (!assigned) return std::unexpected(Error(std::move(assigned).error()));
+        return {};
     } else if constexpr (std::is_same_v<T, bool>) {
         if (!j.is_boolean()) return std::unexpected(Error("expected a boolean"));
         out = j.get<bool>();
