@@ -2,14 +2,14 @@
 
 #include "util/packaging/mod_package_native.h"
 #include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::util::packaging::mod_package {
 
 std::expected<ModFolder, platform::IoError> ModFolder::open(const std::filesystem::path& folder, StopFlag stop) {
-    auto prepared = native::prepare(folder, stop);
-    if (!prepared) return std::unexpected(prepared.error());
-    if (!*prepared) return ModFolder(Plain{folder});
-    return ModFolder(Expanded{std::make_shared<platform::TempFolder>(std::move(**prepared))});
+    ZARNIK_TRY_ASSIGN(auto prepared, native::prepare(folder, stop));
+    if (!prepared) return ModFolder(Plain{folder});
+    return ModFolder(Expanded{std::make_shared<platform::TempFolder>(std::move(*prepared))});
 }
 
 const std::filesystem::path& ModFolder::root() const noexcept {

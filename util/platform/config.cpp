@@ -15,6 +15,7 @@
 #include "util/platform/logging.h"
 #include "util/platform/platform_dir.h"
 #include "util/text/utf8.h"
+#include "util/error.h"
 
 namespace zarnik::util::platform {
 
@@ -148,9 +149,8 @@ std::expected<std::string, std::string> parse_string(std::string_view value) {
                 case 't': out += '\t'; break;
                 case 'u':
                 case 'U': {
-                    auto code = unicode_escape(esc[0], value, pos, esc[0] == 'u' ? 4 : 8);
-                    if (!code) return std::unexpected(code.error());
-                    text::utf8::append(out, *code);
+                    ZARNIK_TRY_ASSIGN(auto code, unicode_escape(esc[0], value, pos, esc[0] == 'u' ? 4 : 8));
+                    text::utf8::append(out, code);
                     break;
                 }
                 default: return std::unexpected(fmt::format("invalid escape `\\{}`", esc));
@@ -292,9 +292,8 @@ std::expected<ParsedConfig, ContextError> parse_text(std::string_view text) {
     parsed.iv2_dir = std::move(*iv2_dir);
     if (auto valid = parsed.ini.validate(); !valid) return std::unexpected(ContextError(valid.error()));
     if (!parsed.settings_dir) {
-        auto dir = default_settings_dir();
-        if (!dir) return std::unexpected(dir.error());
-        parsed.default_settings_dir = *dir;
+        ZARNIK_TRY_ASSIGN(auto dir, default_settings_dir());
+        parsed.default_settings_dir = dir;
     }
     return parsed;
 }
@@ -467,9 +466,8 @@ void apply_iv2_launch(GameConfig& config) {
 
 std::expected<void, ContextError> PathsConfig::separate_settings_from_assets() {
     if (config::path_starts_with(config::resolved_directory(settings_dir), config::resolved_directory(iv2_dir))) {
-        auto dir = config::default_settings_dir();
-        if (!dir) return std::unexpected(dir.error());
-        settings_dir = *dir;
+        ZARNIK_TRY_ASSIGN(auto dir, config::default_settings_dir());
+        settings_dir = dir;
     }
     if (config::path_starts_with(config::resolved_directory(settings_dir), config::resolved_directory(iv2_dir))) {
         return std::unexpected(ContextError(std::string("ZARN settings must be outside the game folder; set [paths] settings_dir")));
@@ -496,9 +494,8 @@ std::optional<std::string> ProfileConfig::player_name() const {
 
 std::expected<GameConfig, ContextError> GameConfig::load_from(const fs::path& working_folder,
                                                               const fs::path& executable) {
-    auto candidates = config::config_candidates(working_folder, executable);
-    if (!candidates) return std::unexpected(candidates.error());
-    for (const fs::path& file : *candidates) {
+    ZARNIK_TRY_ASSIGN(auto candidates, config::config_candidates(working_folder, executable));
+    for (const fs::path& file : candidates) {
         auto bytes = read_whole(file);
         if (!bytes) {
             if (bytes.error().is(IoErrorKind::NotFound)) continue;
@@ -551,9 +548,8 @@ std::expected<GameConfig, ContextError> GameConfig::load_from(const fs::path& wo
     GameConfig config;
     config.paths.iv2_dir = folder;
     config.paths.legacy_settings_dir = folder;
-    auto settings = config::default_settings_dir();
-    if (!settings) return std::unexpected(settings.error());
-    config.paths.settings_dir = *settings;
+    ZARNIK_TRY_ASSIGN(auto settings, config::default_settings_dir());
+    config.paths.settings_dir = settings;
     if (auto separated = config.paths.separate_settings_from_assets(); !separated) {
         return std::unexpected(separated.error());
     }
@@ -574,13 +570,12 @@ std::expected<GameConfig, ContextError> GameConfig::load() {
 }
 
 std::expected<fs::path, ContextError> GameConfig::path_for(const fs::path& working_folder, const fs::path& executable) {
-    auto candidates = config::config_candidates(working_folder, executable);
-    if (!candidates) return std::unexpected(candidates.error());
-    for (const fs::path& file : *candidates) {
+    ZARNIK_TRY_ASSIGN(auto candidates, config::config_candidates(working_folder, executable));
+    for (const fs::path& file : candidates) {
         struct stat st {};
         if (::stat(file.c_str(), &st) == 0 || errno != ENOENT) return file;
     }
-    return candidates->front();
+    return candidates.front();
 }
 
 std::optional<fs::path> GameConfig::path() {

@@ -5,6 +5,7 @@
 #include "util/platform/case_insensitive_path.h"
 #include "util/text/utf8.h"
 #include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::util::platform {
 
@@ -95,7 +96,7 @@ std::expected<void, std::string> IniRootConfig::validate() const {
             {"rules", &rules}, {"art", &art}, {"ai", &ai}};
         for (const auto& [role, value] : required) {
             if (!*value) return std::unexpected(fmt::format("custom INI profile requires '{}'", role));
-            if (auto r = ini_roots::validate_basename(role, **value, ".ini"); !r) return r;
+            ZARNIK_TRY(ini_roots::validate_basename(role, **value, ".ini"));
         }
     }
     const std::tuple<const char*, const std::optional<std::string>*, const char*> optional_roots[] = {
@@ -104,7 +105,7 @@ std::expected<void, std::string> IniRootConfig::validate() const {
         {"modes", &modes, ".ini"},   {"map_catalog", &map_catalog, ".pkt"}};
     for (const auto& [role, value, ext] : optional_roots) {
         if (*value) {
-            if (auto r = ini_roots::validate_basename(role, **value, ext); !r) return r;
+            ZARNIK_TRY(ini_roots::validate_basename(role, **value, ext));
         }
     }
     if (theater_suffix) {

@@ -19,6 +19,7 @@
 #include "util/text/utf8.h"
 #include "util/platform/version.h"
 #include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::util::platform::logging {
 
@@ -359,10 +360,9 @@ std::expected<fs::path, IoError> init_file_logger(std::string_view stem) {
         write_stderr(fmt::format("Could not archive the previous log: {}\n", archived.error().display()));
     }
     prune_old_logs(folder, stem);
-    auto opened = LiveLog::open(live, std::string(stem));
-    if (!opened) return std::unexpected(opened.error());
+    ZARNIK_TRY_ASSIGN(auto opened, LiveLog::open(live, std::string(stem)));
     std::string spec = fmt::format("info,{}=error", kGpuHalTarget);
-    if (auto installed = install(spec, std::move(*opened)); !installed) return std::unexpected(installed.error());
+    ZARNIK_TRY(install(spec, std::move(opened)));
     {
         std::lock_guard lock(g_log_file_mutex);
         if (!g_log_file) g_log_file = live;

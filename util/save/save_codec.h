@@ -183,7 +183,7 @@ public:
     template <typename K>
     Result key(const K& k) {
         const std::size_t start = arena_.size();
-        if (auto r = encode(k); !r) return r;
+        ZARNIK_TRY(encode(k));
         // A key already pending is replaced; its bytes stay unused in the arena.
         pending_ = Span{start, arena_.size() - start};
         return {};
@@ -194,7 +194,7 @@ public:
         const Span k = *pending_;
         pending_.reset();
         const std::size_t start = arena_.size();
-        if (auto r = encode(v); !r) return r;
+        ZARNIK_TRY(encode(v));
         std::uint64_t prefix = 0;
         for (std::size_t i = 0; i < 8; ++i)
             prefix = (prefix << 8) | (i < k.len ? arena_[k.start + i] : 0u);

@@ -247,7 +247,7 @@ Result describe_value(Describer d, T& out) {
     Tracer* tracer = d.tracer;
     if constexpr (Proxy<T>) {
         typename T::saved_type inner{};
-        if (auto r = describe_value(d, inner); !r) return r;
+        ZARNIK_TRY(describe_value(d, inner));
         return detail::assign_proxy(out, std::move(inner));
     } else if constexpr (Scalar<T>) {
         *d.slot = Layout::primitive(primitive_name<T>());
@@ -271,7 +271,7 @@ Result describe_value(Describer d, T& out) {
         return r;
     } else if constexpr (Box<T>) {
         auto inner = std::make_unique<typename T::element_type>();
-        if (auto r = describe_value(d, *inner); !r) return r;
+        ZARNIK_TRY(describe_value(d, *inner));
         out = std::move(inner);
         return {};
     } else if constexpr (Sequence<T>) {
@@ -318,10 +318,9 @@ Result describe_value(Describer d, T& out) {
         return r;
     } else if constexpr (Named<T>) {
         return detail::describe_named<T>(d, [&](bool recurring) -> std::expected<Container, Error> {
-            auto shape = detail::describe_record(tracer, T::saved_form(), out, recurring);
-            if (!shape) return std::unexpected(std::move(shape).error());
+            ZARNIK_TRY_ASSIGN(auto shape, detail::describe_record(tracer, T::saved_form(), out, recurring));
             Container c;
-            c.shape = std::move(*shape);
+            c.shape = std::move(shape);
             return c;
         });
     } else if constexpr (UnitEnum<T>) {
