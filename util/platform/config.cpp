@@ -54,7 +54,7 @@ std::string_view cut_comment(std::string_view text) {
 }
 
 // Reads `count` characters after a \u or \U escape as a Unicode scalar value.
-std::expected<char32_t, std::string> unicode_escape(char letter, std::string_view value, std::size_t& pos,
+std::expected<char32_t, ContextError> unicode_escape(char letter, std::string_view value, std::size_t& pos,
                                                     std::size_t count) {
     std::size_t start = pos;
     std::size_t taken = 0;
@@ -63,7 +63,7 @@ std::expected<char32_t, std::string> unicode_escape(char letter, std::string_vie
         ++taken;
     }
     std::string_view digits = value.substr(start, pos - start);
-    auto bad = [&] { return std::unexpected(fmt::format("invalid escape `\\{}{}`", letter, digits)); };
+    auto bad = [&] { return std::unexpected(ContextError(fmt::format("invalid escape `\\{}{}`", letter, digits))); };
     if (taken < count) return bad();
     std::string_view hex = digits;
     if (hex.starts_with('+')) hex.remove_prefix(1);
@@ -85,6 +85,7 @@ template <typename T>
 ContextError at_line(std::size_t line, std::string_view section, std::string_view key, T&& cause) {
     ContextError e = [&] {
         if constexpr (std::is_same_v<std::decay_t<T>, ContextError>) return std::forward<T>(cause);
+        else if constexpr (DisplayableError<std::decay_t<T>>) return ContextError(cause);
         else return ContextError(std::string(std::forward<T>(cause)));
     }();
     return std::move(e).context(fmt::format("line {}: [{}] {}", line, section, key));
@@ -107,15 +108,15 @@ ContextError missing_settings_folder() { return ContextError(std::string("Cannot
 
 }  // namespace
 
-std::expected<std::string, std::string> parse_string(std::string_view value) {
+std::expected<std::string, ContextError> parse_string(std::string_view value) {
     if (value.empty() || (value.front() != '"' && value.front() != '\'')) {
-        return std::unexpected(std::string("expected a quoted string"));
+        return std::unexpected(ContextError(std::string("expected a quoted string")));
     }
     std::string out;
     std::size_t pos = 1;
     if (value.front() == '\'') {
         std::size_t close = value.find('\'', 1);
-        if (close == std::string_view::npos) return std::unexpected(std::string("unterminated string"));
+        if (close == std::string_view::npos) return std::unexpected(ContextError(std::string("unterminated string")));
         out = std::string(value.substr(1, close - 1));
         pos = close + 1;
     } else {
@@ -134,11 +135,11 @@ std::expected<std::string, std::string> parse_string(std::string_view value) {
                 continue;
             }
             ++pos;
-            if (pos >= value.size()) return std::unexpected(std::string("unterminated string"));
+            if (pos >= value.size()) return std::unexpected(ContextError(std::string("unterminated string")));
             std::size_t esc_start = pos;
             (void)text::utf8::decode_at(value, pos);
             std::string_view esc = value.substr(esc_start, pos - esc_start);
-            if (esc.size() != 1) return std::unexpected(fmt::format("invalid escape `\\{}`", esc));
+            if (esc.size() != 1) return std::unexpected(ContextError(fmt::format("invalid escape `\\{}`", esc)));
             switch (esc[0]) {
                 case '"': out += '"'; break;
                 case '\\': out += '\\'; break;
@@ -153,21 +154,21 @@ std::expected<std::string, std::string> parse_string(std::string_view value) {
                     text::utf8::append(out, code);
                     break;
                 }
-                default: return std::unexpected(fmt::format("invalid escape `\\{}`", esc));
+                default: return std::unexpected(ContextError(fmt::format("invalid escape `\\{}`", esc)));
             }
         }
-        if (!closed) return std::unexpected(std::string("unterminated string"));
+        if (!closed) return std::unexpected(ContextError(std::string("unterminated string")));
     }
     std::string_view rest = text::utf8::trim_start(value.substr(pos));
-    if (!rest.empty() && rest.front() != '#') return std::unexpected(fmt::format("unexpected `{}` after the value", rest));
+    if (!rest.empty() && rest.front() != '#') return std::unexpected(ContextError(fmt::format("unexpected `{}` after the value", rest)));
     return out;
 }
 
-std::expected<bool, std::string> parse_bool(std::string_view value) {
+std::expected<bool, ContextError> parse_bool(std::string_view value) {
     std::string_view t = cut_comment(value);
     if (t == "true") return true;
     if (t == "false") return false;
-    return std::unexpected(fmt::format("expected true or false, found `{}`", t));
+    return std::unexpected(ContextError(fmt::format("expected true or false, found `{}`", t)));
 }
 
 std::expected<std::uint32_t, ContextError> parse_u32(std::string_view value) {
