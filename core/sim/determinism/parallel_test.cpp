@@ -365,14 +365,23 @@ struct Boom : std::runtime_error {
 TEST(ParallelPasses, FailuresReachTheCallerAfterEveryHelperEnded) {
     for (const std::size_t threads : kPoolSizes) {
         WorkerPool& pool = pool_of(threads);
-        // Thrown on the caller.
-        EXPECT_THROW(map_indices(pool, 5000,
-                                 [&](std::size_t i) -> int {
-                                     jitter(i, 7);
-                                     if (!pool.on_worker() && i > 100) throw Boom("caller");
-                                     return 0;
-                                 }),
-                     Boom);
+        // Thrown on the caller, whenever the caller takes an item at all (a
+        // starved caller may find every item taken by the workers).
+        std::atomic<bool> caller_took{false};
+        bool caller_threw = false;
+        try {
+            map_indices(pool, 5000, [&](std::size_t i) -> int {
+                jitter(i, 7);
+                if (!pool.on_worker()) {
+                    caller_took = true;
+                    throw Boom("caller");
+                }
+                return 0;
+            });
+        } catch (const Boom&) {
+            caller_threw = true;
+        }
+        EXPECT_EQ(caller_threw, caller_took.load());
         EXPECT_FALSE(pulling());
         // Thrown on a helper (when one takes work at all).
         std::atomic<int> running{0};

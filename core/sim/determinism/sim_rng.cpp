@@ -19,8 +19,8 @@ namespace {
 constexpr std::int32_t advance(std::int32_t index) { return index == static_cast<std::int32_t>(kRngWords) - 1 ? 0 : index + 1; }
 }  // namespace
 
-std::expected<void, std::string> RngTable::saved_assign(std::vector<std::uint32_t>&& read) {
-    if (util::save::layout::describing()) {
+std::expected<void, std::string> RngTable::saved_assign(std::vector<std::uint32_t>&& read, const util::save::saved::Context& context) {
+    if (context.describing) {
         words.fill(0);
         return {};
     }
@@ -163,8 +163,8 @@ SimRngSaved SimRng::saved_view() const {
     return s;
 }
 
-std::expected<void, std::string> SimRng::saved_assign(SimRngSaved&& saved) {
-    if (!util::save::layout::describing()) {
+std::expected<void, std::string> SimRng::saved_assign(SimRngSaved&& saved, const util::save::saved::Context& context) {
+    if (!context.describing) {
         if (saved.disabled > 1)
             return std::unexpected(
                 fmt::format("the random number generator's disabled flag is {}, not 0 or 1", saved.disabled));
