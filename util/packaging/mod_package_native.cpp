@@ -244,11 +244,10 @@ std::expected<std::optional<Package>, platform::IoError> package(const fs::path&
 std::expected<std::optional<platform::TempFolder>, platform::IoError> prepare(const fs::path& folder, StopFlag stop) {
     ZARNIK_TRY_ASSIGN(auto found, package(folder, stop));
     if (!found) return std::optional<platform::TempFolder>();
-    auto temp = platform::TempFolder::create("zarnik-mod-", 0700);
-    if (!temp) return std::unexpected(temp.error());
-    Merge merge(temp->path(), stop);
-    if (auto ok = (found)->expand(merge); !ok) return std::unexpected(ok.error());  // `temp` deletes itself
-    return std::optional<platform::TempFolder>(std::move(*temp));
+    ZARNIK_TRY_ASSIGN(auto temp, platform::TempFolder::create("zarnik-mod-", 0700));
+    Merge merge(temp.path(), stop);
+    ZARNIK_TRY(found->expand(merge));  // on failure `temp` deletes itself
+    return std::optional<platform::TempFolder>(std::move(temp));
 }
 
 std::expected<void, platform::IoError> Package::expand(Merge& merge) const {
@@ -301,9 +300,8 @@ std::expected<platform::file_system::OwnedFile, platform::IoError> open_target(c
 }  // namespace
 
 std::expected<void, platform::IoError> Merge::zip_part(const Part& part) {
-    auto file = platform::file_system::regular_file(part.path);
-    if (!file) return std::unexpected(file.error());
-    auto archive = packaging::zip_archive::Archive::open(std::move(*file));
+    ZARNIK_TRY_ASSIGN(auto file, platform::file_system::regular_file(part.path));
+    auto archive = packaging::zip_archive::Archive::open(std::move(file));
     if (!archive) return std::unexpected(archive.error().to_io());
     if (archive->size() > entries_left) return std::unexpected(invalid(entries_text()));
     for (std::uint64_t i = 0; i < archive->size(); ++i) {

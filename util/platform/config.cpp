@@ -127,9 +127,7 @@ std::expected<GameConfig, ContextError> GameConfig::load_from(const fs::path& wo
         for (fs::path* p : {&config.paths.iv2_dir, &config.paths.settings_dir, &config.paths.legacy_settings_dir}) {
             if (!p->is_absolute()) *p = base / *p;
         }
-        if (auto separated = config.paths.separate_settings_from_assets(); !separated) {
-            return std::unexpected(separated.error());
-        }
+        ZARNIK_TRY(config.paths.separate_settings_from_assets());
         ZARNIK_LOG_INFO(config::kTarget, "Loaded config from {}", file.native());
         ZARNIK_LOG_INFO(config::kTarget, "IV2 directory: {}", config.paths.iv2_dir.native());
         apply_iv2_launch(config);
@@ -147,9 +145,7 @@ std::expected<GameConfig, ContextError> GameConfig::load_from(const fs::path& wo
     config.paths.legacy_settings_dir = folder;
     ZARNIK_TRY_ASSIGN(auto settings, config::default_settings_dir());
     config.paths.settings_dir = settings;
-    if (auto separated = config.paths.separate_settings_from_assets(); !separated) {
-        return std::unexpected(separated.error());
-    }
+    ZARNIK_TRY(config.paths.separate_settings_from_assets());
     apply_iv2_launch(config);
     return config;
 }
@@ -188,9 +184,7 @@ std::optional<fs::path> GameConfig::path() {
 
 std::expected<GameConfig, ContextError> GameConfig::with_retail_directory(GameConfig config, const fs::path& folder) {
     config.paths.iv2_dir = folder;
-    if (auto separated = config.paths.separate_settings_from_assets(); !separated) {
-        return std::unexpected(separated.error());
-    }
+    ZARNIK_TRY(config.paths.separate_settings_from_assets());
     return config;
 }
 
