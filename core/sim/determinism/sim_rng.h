@@ -38,7 +38,9 @@ struct RngTable {
 
     using saved_type = std::vector<std::uint32_t>;
     std::span<const std::uint32_t> saved_view() const { return words; }
-    std::expected<void, std::string> saved_assign(std::vector<std::uint32_t>&& read);
+    // While a layout is described, the placeholder table is taken as zeros.
+    std::expected<void, std::string> saved_assign(std::vector<std::uint32_t>&& read,
+                                                  const util::save::saved::Context& context = {});
 };
 
 // The four saved fields as they are written.
@@ -91,7 +93,7 @@ public:
     using saved_type = SimRngSaved;
     SimRngSaved saved_view() const;
     // Refuses an index outside 0..249 (the next draw would read outside the table).
-    std::expected<void, std::string> saved_assign(SimRngSaved&& saved);
+    std::expected<void, std::string> saved_assign(SimRngSaved&& saved, const util::save::saved::Context& context = {});
 
 private:
     friend class MainRng;
