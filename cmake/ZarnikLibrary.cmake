@@ -6,10 +6,10 @@ function(zarnik_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   if(ZARNIK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
-    # g++ 12 at -O3 reports overlaps that cannot happen inside inlined
-    # std::string copies (GCC bug 105329); they stay warnings there.
+    # g++ 12 at -O3 (Release) reports overlaps that cannot happen inside
+    # inlined std::string copies (GCC bug 105329); they stay warnings there.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-      target_compile_options(${target} PRIVATE -Wno-error=restrict)
+      target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Wno-error=restrict>)
     endif()
   endif()
 endfunction()
