@@ -16,7 +16,8 @@
 //   --rounds N                   probes per (table, q, j), default 40 (fewer
 //                                leave several factors fitting some positions)
 //
-// Needs an ffmpeg binary with its Bink decoder on the PATH.
+// Needs an ffmpeg binary with its Bink decoder on the PATH; without one the
+// check exits 77 (a skip to CTest), or 1 under ZARNIK_REQUIRE_ORACLES=1.
 
 #include <algorithm>
 #include <array>
@@ -168,7 +169,10 @@ int main(int argc, char** argv) {
     }
     if (!zarnik::testsupport::ffmpeg_available()) {
         std::fprintf(stderr, "bink_quant_measure: needs ffmpeg\n");
-        return 1;
+        // Under CTest a missing oracle is a skip (77), unless oracles are required.
+        const char* required = std::getenv("ZARNIK_REQUIRE_ORACLES");
+        const bool strict = required != nullptr && std::string(required) == "1";
+        return check && !strict ? 77 : 1;
     }
 
     std::mt19937 rng(6125);
