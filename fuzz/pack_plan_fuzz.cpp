@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
+#include "checksums.h"
 #include "util/packaging/resource_pack.h"
 #include "util/packaging/zip_archive.h"
-#include "checksums.h"
 
 using namespace zarnik::util::packaging;
 
