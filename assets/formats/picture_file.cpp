@@ -135,6 +135,25 @@ std::expected<Fctl, PictureError> parse_fctl(const Chunk& chunk) {
     return f;
 }
 
+// Every field of a frame control chunk against the canvas, before anything of
+// the frame is rebuilt, reserved or decoded: a non-empty region inside the
+// canvas (the default image's chunk covers it exactly), and decoded rows
+// within the decoder's allowance.
+std::expected<void, PictureError> check_fctl(const Fctl& f, const PngDecoder& d, bool default_image) {
+    if (f.width == 0 || f.height == 0) return std::unexpected(PictureError::png("an fcTL chunk with an empty frame"));
+    if (default_image && (f.x != 0 || f.y != 0 || f.width != d.width || f.height != d.height)) {
+        return std::unexpected(PictureError::png("an fcTL chunk of the default image that is not the whole canvas"));
+    }
+    if (!picture_detail::region_inside({f.x, f.y, f.width, f.height}, d.width, d.height)) {
+        return std::unexpected(PictureError::frame_outside());
+    }
+    const std::uint64_t bytes = std::uint64_t{f.width} * d.channels * f.height;
+    if (bytes > kPngDecoderAllowance) {
+        return std::unexpected(PictureError::png("an image larger than the decoder's memory allowance"));
+    }
+    return {};
+}
+
 void append_chunk(std::vector<std::uint8_t>& out, const char* type, std::span<const std::uint8_t> data) {
     put_be32(out, static_cast<std::uint32_t>(data.size()));
     const std::size_t type_at = out.size();
@@ -281,6 +300,9 @@ std::expected<PngDecoder, PictureError> open_png(std::span<const std::uint8_t> f
     d.width = job.width;
     d.height = job.height;
     d.channels = job.channels;
+    if (d.default_fctl) {
+        if (auto checked = check_fctl(*d.default_fctl, d, true); !checked) return std::unexpected(checked.error());
+    }
     return d;
 }
 
@@ -316,6 +338,7 @@ std::expected<PngFrame, PictureError> next_png_frame(PngDecoder& d) {
             if (chunk->is("fcTL")) {
                 auto fctl = parse_fctl(*chunk);
                 if (!fctl) return std::unexpected(fctl.error());
+                if (auto checked = check_fctl(*fctl, d, false); !checked) return std::unexpected(checked.error());
                 frame.fctl = *fctl;
                 break;
             }
