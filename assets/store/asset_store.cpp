@@ -111,24 +111,14 @@ std::pair<const NamedArchive*, std::uint32_t> AssetStoreBase::lookup_asset_entry
 
 std::optional<std::span<const std::uint8_t>> AssetStoreBase::get_ref_installed(std::string_view name) const {
     if (const LooseAsset* loose = loose_asset(name)) {
-        if (from_mod_folder(*loose)) {
-            // Mod files are outside input: never pick one of several spellings,
-            // and check the size before reading.
-            if (loose->ambiguous()) {
-                store::log::record(store::log::Level::Warn, kAssetManagerTarget, "{}",
-                            AssetError::ambiguous_loose_name(std::string(name)).display());
-                return std::nullopt;
-            }
-            auto bounded = loose->bytes_bounded(kModLooseReadLimit);
-            if (!bounded) {
-                store::log::record(store::log::Level::Warn, kAssetManagerTarget, "Cannot read {}: {}", loose->path().string(),
-                            bounded.error().display());
-                return std::nullopt;
-            }
-            if (*bounded) return **bounded;
-        } else if (auto bytes = loose->bytes()) {
+        auto bytes = read_loose(*loose, name, std::nullopt);
+        if (!bytes) {
+            warn_refused(*loose, bytes.error());
+            return std::nullopt;
+        }
+        if (*bytes) {
             store::log::record(store::log::Level::Trace, kAssetManagerTarget, "Found loose '{}' at {}", name, loose->path().string());
-            return bytes;
+            return **bytes;
         }
     }
     auto [archive, id] = lookup_asset_entry(name);
@@ -145,7 +135,18 @@ std::optional<std::vector<std::uint8_t>> AssetStoreBase::get_installed(std::stri
 
 std::optional<SharedBytes> AssetStoreBase::get_shared(std::string_view name) const {
     if (const LooseAsset* loose = loose_asset(name)) {
-        if (auto shared = loose->shared()) return shared;
+        if (auto checked = check_mod_file(*loose, name); !checked) {
+            warn_refused(*loose, checked.error());
+            return std::nullopt;
+        }
+        if (auto shared = loose->shared()) {
+            // A mod file that grew past the cap after its size was checked.
+            if (from_mod_folder(*loose) && shared->size() > kModLooseReadLimit) {
+                warn_refused(*loose, AssetError::read_limit_exceeded(kModLooseReadLimit, shared->size()));
+                return std::nullopt;
+            }
+            return shared;
+        }
     }
     auto [archive, id] = lookup_asset_entry(name);
     if (archive == nullptr) return std::nullopt;
@@ -161,21 +162,20 @@ bool AssetStoreBase::contains(std::string_view name) const {
 std::optional<fs::path> AssetStoreBase::loose_path(std::string_view name) const {
     const LooseAsset* loose = loose_asset(name);
     if (loose == nullptr) return std::nullopt;
+    // The caller reads the file itself: a mod file is checked as any read is.
+    if (auto checked = check_mod_file(*loose, name); !checked) {
+        warn_refused(*loose, checked.error());
+        return std::nullopt;
+    }
     return loose->path();
 }
 
 std::expected<std::optional<AssetResolutionRef>, AssetError> AssetStoreBase::resolve_file_with_limit(
     std::string_view name, std::optional<std::size_t> limit) const {
     if (const LooseAsset* loose = loose_asset(name)) {
-        std::optional<std::span<const std::uint8_t>> bytes;
-        if (limit) {
-            auto bounded = loose->bytes_bounded(*limit);
-            if (!bounded) return std::unexpected(bounded.error());
-            bytes = *bounded;
-        } else {
-            bytes = loose->bytes();
-        }
-        if (bytes) return AssetResolutionRef{*bytes, loose->label(), archive::mix_hash::mix_hash(name)};
+        auto bytes = read_loose(*loose, name, limit);
+        if (!bytes) return std::unexpected(bytes.error());
+        if (*bytes) return AssetResolutionRef{**bytes, loose->label(), archive::mix_hash::mix_hash(name)};
     }
     auto [archive, id] = lookup_asset_entry(name);
     if (archive == nullptr) return std::nullopt;
@@ -346,7 +346,12 @@ std::optional<MixFileLoad> AssetStoreBase::load_file_from_mix(std::string_view n
     std::optional<std::span<const std::uint8_t>> bytes;
     std::string_view source;
     if (const LooseAsset* loose = loose_asset(name)) {
-        bytes = loose->bytes();
+        auto read = read_loose(*loose, name, std::nullopt);
+        if (!read) {
+            warn_refused(*loose, read.error());
+            return std::nullopt;
+        }
+        bytes = *read;
         source = loose->label();
     }
     if (!bytes) {
@@ -446,12 +451,47 @@ const LooseAsset* AssetStoreBase::mod_loose_asset(std::string_view name) const {
     return loose;
 }
 
+std::expected<void, AssetError> AssetStoreBase::check_mod_file(const LooseAsset& loose, std::string_view name) const {
+    if (!from_mod_folder(loose)) return {};
+    if (loose.ambiguous()) return std::unexpected(AssetError::ambiguous_loose_name(std::string(name)));
+    std::error_code ec;
+    const std::uint64_t size = fs::file_size(loose.path(), ec);
+    // A file that cannot be sized is left to the read, which reports it.
+    if (!ec && size > kModLooseReadLimit) return std::unexpected(AssetError::read_limit_exceeded(kModLooseReadLimit, size));
+    return {};
+}
+
+std::expected<std::optional<std::span<const std::uint8_t>>, AssetError> AssetStoreBase::read_loose(
+    const LooseAsset& loose, std::string_view name, std::optional<std::size_t> limit) const {
+    if (from_mod_folder(loose)) {
+        // Mod files are outside input: never pick one of several spellings,
+        // and check the size before reading.
+        if (loose.ambiguous()) return std::unexpected(AssetError::ambiguous_loose_name(std::string(name)));
+        return loose.bytes_bounded(std::min(limit.value_or(kModLooseReadLimit), kModLooseReadLimit));
+    }
+    if (limit) return loose.bytes_bounded(*limit);
+    return loose.bytes();
+}
+
+void AssetStoreBase::log_refused_resolution(std::string_view name, const AssetError& error) {
+    store::log::record(store::log::Level::Warn, kAssetManagerTarget, "Cannot resolve {}: {}", name, error.display());
+}
+
+void AssetStoreBase::warn_refused(const LooseAsset& loose, const AssetError& error) {
+    if (error.kind() == AssetError::Kind::AmbiguousLooseName) {
+        store::log::record(store::log::Level::Warn, kAssetManagerTarget, "{}", error.display());
+    } else {
+        store::log::record(store::log::Level::Warn, kAssetManagerTarget, "Cannot read {}: {}", loose.path().string(),
+                           error.display());
+    }
+}
+
 std::expected<std::optional<SharedBytes>, AssetError> AssetStoreBase::read_mod_file_bounded(std::string_view name,
                                                                                             std::size_t limit) const {
     const LooseAsset* loose = mod_loose_asset(name);
     if (loose == nullptr) return std::optional<SharedBytes>{};
     if (loose->ambiguous()) return std::unexpected(AssetError::ambiguous_loose_name(std::string(name)));
-    auto bytes = loose->read(true, limit);
+    auto bytes = loose->read(true, std::min(limit, kModLooseReadLimit));
     if (!bytes) return std::unexpected(bytes.error());
     return std::optional<SharedBytes>{std::move(*bytes)};
 }
@@ -459,7 +499,11 @@ std::expected<std::optional<SharedBytes>, AssetError> AssetStoreBase::read_mod_f
 bool AssetStoreBase::mod_supplies(std::string_view name) const {
     if (!mod_folder_) return false;
     auto resolved = resolve_file_with_limit(name, std::nullopt);
-    ZARNIK_ASSERT(resolved.has_value(), "unbounded asset resolution cannot exceed a read limit");
+    if (!resolved) {
+        // A refused mod file supplies nothing.
+        store::log::record(store::log::Level::Warn, kAssetManagerTarget, "{}", resolved.error().display());
+        return false;
+    }
     if (!*resolved) return false;
     fs::path candidate;
     if (const LooseAsset* loose = loose_asset(name); loose != nullptr && (*resolved)->source == loose->label()) {
@@ -556,7 +600,11 @@ void AssetStoreBase::select_audio_pair() {
     }
     const auto select = [&](const std::string& name) -> std::optional<media::SelectedAudioFile> {
         auto resolved = resolve_file_with_limit(name, std::nullopt);
-        ZARNIK_ASSERT(resolved.has_value(), "unbounded asset resolution cannot exceed a read limit");
+        if (!resolved) {
+            store::log::record(store::log::Level::Warn, kAssetManagerTarget, "Audio file {} not selected: {}", name,
+                               resolved.error().display());
+            return std::nullopt;
+        }
         if (!*resolved) return std::nullopt;
         const LooseAsset* loose = loose_asset(name);
         if (loose != nullptr && (*resolved)->source == loose->label()) {
@@ -589,16 +637,9 @@ std::optional<AssetResolutionRef> AssetStoreBase::selected_audio_ref(const media
     if (is_pinned(*file.loose_name)) return std::nullopt;
     const LooseAsset* loose = installed_loose_asset(*file.loose_name);
     if (loose == nullptr) return std::nullopt;
-    std::optional<std::span<const std::uint8_t>> bytes;
-    if (from_mod_folder(*loose)) {
-        if (loose->ambiguous()) return std::nullopt;
-        auto bounded = loose->bytes_bounded(kModLooseReadLimit);
-        if (bounded) bytes = *bounded;
-    } else {
-        bytes = loose->bytes();
-    }
-    if (!bytes) return std::nullopt;
-    return AssetResolutionRef{*bytes, loose->label(), id};
+    auto bytes = read_loose(*loose, *file.loose_name, std::nullopt);
+    if (!bytes || !*bytes) return std::nullopt;
+    return AssetResolutionRef{**bytes, loose->label(), id};
 }
 
 std::expected<std::optional<media::LoadedAudioIndex>, AssetError> AssetStoreBase::load_audio_index() const {
@@ -675,7 +716,7 @@ PresentationCandidates AssetStoreBase::presentation_asset_candidates(std::string
 
 std::optional<PresentationCandidate> PresentationCandidates::next() {
     if (const LooseAsset* loose = std::exchange(loose_, nullptr)) {
-        auto bytes = loose->bytes_bounded(limit_);
+        auto bytes = store_->read_loose(*loose, loose->path().filename().string(), limit_);
         if (bytes && *bytes) return PresentationCandidate{**bytes, loose->label()};
     }
     const auto& mounted = store_->mounted_archives();

@@ -256,6 +256,9 @@ public:
     // Ozzar setting On, or Auto with an Ozzar archive mounted.
     bool ozzar_audio_mode() const;
 
+    // Logs a resolution refused by the mod-file checks.
+    static void log_refused_resolution(std::string_view name, const AssetError& error);
+
     // ---- mod sources -------------------------------------------------------------
     // Loose mod files are read at most this large through the plain getters.
     static constexpr std::size_t kModLooseReadLimit = std::size_t{1} << 30;
@@ -265,6 +268,16 @@ public:
     // supply it; an error when the mod folder holds several spellings of it.
     std::expected<std::optional<SharedBytes>, AssetError> read_mod_file_bounded(std::string_view name,
                                                                                 std::size_t limit) const;
+    // Every read of a loose file's bytes goes through here. A file of the mod
+    // folder is outside input: refused when the folder holds several
+    // spellings of its name, and read only when it is at most
+    // `kModLooseReadLimit` bytes (and `limit`, when given). Other loose files
+    // are checked against `limit` alone.
+    std::expected<std::optional<std::span<const std::uint8_t>>, AssetError> read_loose(
+        const LooseAsset& loose, std::string_view name, std::optional<std::size_t> limit) const;
+    // The same checks, without reading, for callers that map the file or read
+    // it themselves: the spellings and the size on disk.
+    std::expected<void, AssetError> check_mod_file(const LooseAsset& loose, std::string_view name) const;
     // Whether the file answering the name lies below the mod folder (loose or
     // inside an archive there).
     bool mod_supplies(std::string_view name) const;
@@ -337,6 +350,8 @@ private:
     std::vector<std::filesystem::path> search_folders() const;
     // A loose file that comes from the mod folder.
     bool from_mod_folder(const LooseAsset& loose) const;
+    // Logs a loose file refused by the checks above.
+    static void warn_refused(const LooseAsset& loose, const AssetError& error);
     // Step 7 of start-up: the audio index and bag pairs are chosen by the
     // audio pair selection, which is not part of the store yet.
     void select_audio_pair(IssueList* issues);
@@ -466,7 +481,11 @@ public:
     std::optional<AssetResolutionRef> resolve_ref(std::string_view name) const {
         if (auto room = room_ref(name)) return *room;
         auto resolved = resolve_file_with_limit(name, std::nullopt);
-        ZARNIK_ASSERT(resolved.has_value(), "unbounded asset resolution cannot exceed a read limit");
+        if (!resolved) {
+            // A mod file refused by the checks answers nothing, as `get_ref` does.
+            log_refused_resolution(name, resolved.error());
+            return std::nullopt;
+        }
         return *resolved;
     }
 
