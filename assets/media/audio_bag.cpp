@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include <fmt/format.h>
+
 #include "assets/store/asset_log.h"
 #include "assets/media/ima_adpcm.h"
 #include "assets/media/wav_file.h"
@@ -24,13 +26,20 @@ std::uint64_t next_id() { return next_index_id::NEXT.fetch_add(1); }
 
 }  // namespace
 
-std::optional<AudioIndex> AudioIndex::parse(std::span<const std::uint8_t> idx, std::vector<std::uint8_t> bag,
-                                            bool ozzar) {
-    using store::log::Level;
-    if (idx.size() < 12) {
-        store::log::record(Level::Warn, audio_bag::kLogTarget, "AudioIndex: idx too short ({} bytes)", idx.size());
-        return std::nullopt;
+std::string AudioIndexError::display() const {
+    switch (kind_) {
+        case Kind::TooShort: return fmt::format("idx too short ({} bytes)", size_);
+        case Kind::UnsupportedVersion: return fmt::format("unsupported version {} (expected 1 or 2)", value_);
+        case Kind::Truncated:
+            return fmt::format("truncated idx ({} bytes for {} entries of {})", size_, value_, entry_size_);
     }
+    return {};
+}
+
+std::expected<AudioIndex, AudioIndexError> AudioIndex::parse(std::span<const std::uint8_t> idx, store::SharedBytes bag,
+                                                             bool ozzar) {
+    using store::log::Level;
+    if (idx.size() < 12) return std::unexpected(AudioIndexError::too_short(idx.size()));
     const std::uint32_t word0 = *util::codecs::read_u32_le(idx, 0);
     const std::uint32_t version = *util::codecs::read_u32_le(idx, 4);
     const std::uint32_t count = *util::codecs::read_u32_le(idx, 8);
@@ -40,13 +49,10 @@ std::optional<AudioIndex> AudioIndex::parse(std::span<const std::uint8_t> idx, s
     } else if (version == 1 || version == 2) {
         entry_size = version == 1 ? 32 : 36;
     } else {
-        store::log::record(Level::Warn, audio_bag::kLogTarget, "AudioIndex: unsupported version {} (expected 1 or 2)", version);
-        return std::nullopt;
+        return std::unexpected(AudioIndexError::unsupported_version(version));
     }
     if ((idx.size() - 12) / entry_size < count) {
-        store::log::record(Level::Warn, audio_bag::kLogTarget, "AudioIndex: truncated idx ({} bytes for {} entries of {})",
-                    idx.size(), count, entry_size);
-        return std::nullopt;
+        return std::unexpected(AudioIndexError::truncated(idx.size(), count, entry_size));
     }
     AudioIndex index;
     index.entries_.reserve(count);
@@ -74,8 +80,8 @@ std::optional<AudioIndex> AudioIndex::parse(std::span<const std::uint8_t> idx, s
     return index;
 }
 
-std::optional<AudioIndex> AudioIndex::from_ozzar_idx_bag(std::span<const std::uint8_t> idx,
-                                                         std::vector<std::uint8_t> bag) {
+std::expected<AudioIndex, AudioIndexError> AudioIndex::from_ozzar_idx_bag(std::span<const std::uint8_t> idx,
+                                                                          store::SharedBytes bag) {
     return parse(idx, std::move(bag), true);
 }
 
@@ -124,7 +130,7 @@ std::optional<std::pair<AudioBagEntry, std::span<const std::uint8_t>>> AudioInde
                     entry.size, bag.size());
         return std::nullopt;
     }
-    return std::pair{entry, std::span<const std::uint8_t>(bag).subspan(entry.offset, entry.size)};
+    return std::pair{entry, bag.as_slice().subspan(entry.offset, entry.size)};
 }
 
 std::optional<std::pair<AudioBagEntry, std::span<const std::uint8_t>>> AudioIndex::get(std::string_view name) const {

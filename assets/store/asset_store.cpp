@@ -139,14 +139,7 @@ std::optional<SharedBytes> AssetStoreBase::get_shared(std::string_view name) con
             warn_refused(*loose, checked.error());
             return std::nullopt;
         }
-        if (auto shared = loose->shared()) {
-            // A mod file that grew past the cap after its size was checked.
-            if (from_mod_folder(*loose) && shared->size() > kModLooseReadLimit) {
-                warn_refused(*loose, AssetError::read_limit_exceeded(kModLooseReadLimit, shared->size()));
-                return std::nullopt;
-            }
-            return shared;
-        }
+        if (auto shared = loose_shared(*loose, name)) return shared;
     }
     auto [archive, id] = lookup_asset_entry(name);
     if (archive == nullptr) return std::nullopt;
@@ -157,6 +150,20 @@ bool AssetStoreBase::contains(std::string_view name) const {
     if (lookup_asset_entry(name).first != nullptr) return true;
     if (is_pinned(name)) return false;
     return installed_loose_asset(name) != nullptr;
+}
+
+std::optional<SharedBytes> AssetStoreBase::loose_shared(const LooseAsset& loose, std::string_view name) const {
+    if (auto checked = check_mod_file(loose, name); !checked) {
+        warn_refused(loose, checked.error());
+        return std::nullopt;
+    }
+    auto shared = loose.shared();
+    // A mod file that grew past the cap after its size was checked.
+    if (shared && from_mod_folder(loose) && shared->size() > kModLooseReadLimit) {
+        warn_refused(loose, AssetError::read_limit_exceeded(kModLooseReadLimit, shared->size()));
+        return std::nullopt;
+    }
+    return shared;
 }
 
 std::optional<fs::path> AssetStoreBase::loose_path(std::string_view name) const {
@@ -642,14 +649,36 @@ std::optional<AssetResolutionRef> AssetStoreBase::selected_audio_ref(const media
     return AssetResolutionRef{**bytes, loose->label(), id};
 }
 
+std::optional<std::pair<SharedBytes, std::string_view>> AssetStoreBase::selected_audio_shared(
+    const media::SelectedAudioFile& file) const {
+    const auto id = static_cast<std::uint32_t>(file.id);
+    if (!file.loose_name) {
+        for (const auto* list : {&mounted_, &unmounted_}) {
+            for (const NamedArchive& archive : *list) {
+                if (archive.name != file.source) continue;
+                auto bytes = archive.archive.get_shared_by_id(id);
+                if (!bytes) return std::nullopt;
+                return std::pair<SharedBytes, std::string_view>{std::move(*bytes), archive.name};
+            }
+        }
+        return std::nullopt;
+    }
+    if (is_pinned(*file.loose_name)) return std::nullopt;
+    const LooseAsset* loose = installed_loose_asset(*file.loose_name);
+    if (loose == nullptr) return std::nullopt;
+    auto bytes = loose_shared(*loose, *file.loose_name);
+    if (!bytes) return std::nullopt;
+    return std::pair<SharedBytes, std::string_view>{std::move(*bytes), loose->label()};
+}
+
 std::expected<std::optional<media::LoadedAudioIndex>, AssetError> AssetStoreBase::load_audio_index() const {
     const auto resolve = [&](const media::SelectedAudioFile& file) -> std::expected<media::AudioSource, AssetError> {
-        const auto ref = selected_audio_ref(file);
-        if (!ref) {
+        auto shared = selected_audio_shared(file);
+        if (!shared) {
             return std::unexpected(AssetError::asset_not_found(
                 fmt::format("retained audio entry {:08X} in {}", static_cast<std::uint32_t>(file.id), file.source)));
         }
-        return media::AudioSource{ref->bytes, ref->source, static_cast<std::int32_t>(ref->id)};
+        return media::AudioSource{std::move(shared->first), shared->second, file.id};
     };
     using Result = std::optional<media::LoadedAudioIndex>;
     if (!ozzar_audio_mode()) {
@@ -673,11 +702,11 @@ std::expected<std::optional<media::LoadedAudioIndex>, AssetError> AssetStoreBase
             store::log::record(store::log::Level::Warn, kAssetManagerTarget, "Ozzar audio pair skipped: {}", bag.error().display());
             continue;
         }
-        auto index = media::AudioIndex::from_ozzar_idx_bag(idx->bytes, std::vector<std::uint8_t>(bag->bytes.begin(),
-                                                                                          bag->bytes.end()));
+        auto index = media::AudioIndex::from_ozzar_idx_bag(idx->bytes.as_slice(), bag->bytes);
         if (!index) {
-            store::log::record(store::log::Level::Warn, kAssetManagerTarget, "Ozzar audio pair skipped: malformed index from {}",
-                        idx->source_archive);
+            store::log::record(store::log::Level::Warn, kAssetManagerTarget,
+                               "Ozzar audio pair skipped: malformed index from {}: {}", idx->source_archive,
+                               index.error().display());
             continue;
         }
         indexes.push_back(std::move(*index));

@@ -350,6 +350,12 @@ private:
     std::vector<std::filesystem::path> search_folders() const;
     // A loose file that comes from the mod folder.
     bool from_mod_folder(const LooseAsset& loose) const;
+    // A loose file as shared bytes (mapped when large), through the checks
+    // of `check_mod_file`; refusals are logged.
+    std::optional<SharedBytes> loose_shared(const LooseAsset& loose, std::string_view name) const;
+    // A selected audio file as shared bytes with its source label.
+    std::optional<std::pair<SharedBytes, std::string_view>> selected_audio_shared(
+        const media::SelectedAudioFile& file) const;
     // Logs a loose file refused by the checks above.
     static void warn_refused(const LooseAsset& loose, const AssetError& error);
     // Step 7 of start-up: the audio index and bag pairs are chosen by the
