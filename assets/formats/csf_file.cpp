@@ -11,6 +11,7 @@
 #include "util/classic/string_routines.h"
 #include "util/codecs/read_helpers.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::formats {
 namespace {
@@ -46,10 +47,7 @@ std::optional<LabelRecord> read_label_record(std::span<const std::uint8_t> bytes
 namespace csf_file {
 
 std::string label_key(std::string_view label) {
-    std::string key(label);
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return key;
+    return util::text::ascii::upper(label);
 }
 
 CsfText decode_csf_string(std::span<const std::uint8_t> stored, std::string_view label) {

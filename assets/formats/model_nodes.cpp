@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "assets/formats/model_file.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::formats {
 
@@ -82,10 +83,7 @@ Vec4 slerp(const Vec4& a, const Vec4& b_in, float t) {
 }
 
 std::optional<ModelPart> ModelPart::from_name(std::string_view name) {
-    std::string lower(name);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string lower = util::text::ascii::lower(name);
     if (lower == "body") return ModelPart{Kind::Body, 0};
     if (lower == "shadow") return ModelPart{Kind::Shadow, 0};
     for (const auto& [word, kind] : {std::pair{std::string_view("turret"), Kind::Turret},

@@ -8,12 +8,12 @@
 #include "assets/store/asset_log.h"
 #include "assets/install/client_paths.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::install {
 
 namespace {
 
-using store::asset_manager::ascii_lower;
 
 // "first, second, ..." -> the first two comma fields trimmed; none without a comma.
 std::optional<std::pair<std::string_view, std::string_view>> two_fields(std::string_view value) {
@@ -89,7 +89,7 @@ std::expected<bool, std::string> CampaignReader::append(std::string_view file, s
         const auto group = mission->value("Group");
         campaign.group = (group && !group->empty()) ? std::string(*group) : group_default;
         if (groups != nullptr) {
-            if (const auto named = groups->find(store::asset_manager::ascii_lower(campaign.group)); named != groups->end()) {
+            if (const auto named = groups->find(util::text::ascii::lower(campaign.group)); named != groups->end()) {
                 campaign.group = named->second;
             }
         }
@@ -126,7 +126,7 @@ std::expected<std::optional<std::vector<ClientCampaign>>, std::string> campaigns
             for (const auto& [key, value] : table->entries) {
                 const auto fields = two_fields(value);
                 if (!fields || fields->second.empty()) continue;
-                groups.insert_or_assign(store::asset_manager::ascii_lower(fields->first), std::string(fields->second));
+                groups.insert_or_assign(util::text::ascii::lower(fields->first), std::string(fields->second));
             }
         }
         if (chapters != nullptr) {
@@ -173,7 +173,7 @@ std::expected<std::optional<std::vector<ClientCampaign>>, std::string> campaigns
     if (settings != nullptr) {
         static constexpr std::string_view prefix = "battlefsfilename";
         for (const auto& [key, value] : settings->entries) {
-            const std::string folded = store::asset_manager::ascii_lower(key);
+            const std::string folded = util::text::ascii::lower(key);
             if (!folded.starts_with(prefix) || value.empty()) continue;
             const auto number = parse_client_u32(std::string_view(folded).substr(prefix.size()));
             if (!number || *number <= 1) continue;

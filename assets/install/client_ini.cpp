@@ -12,12 +12,12 @@
 #include <fmt/format.h>
 
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::install {
 
 namespace {
 
-using store::asset_manager::ascii_lower;
 
 std::string cannot_read(const std::filesystem::path& path, std::string_view reason) {
     return fmt::format("Cannot read {}: {}", path.string(), reason);
@@ -34,7 +34,7 @@ struct Fd {
 }  // namespace
 
 std::optional<std::string_view> ClientSection::value(std::string_view key) const {
-    const auto it = index.find(store::asset_manager::ascii_lower(key));
+    const auto it = index.find(util::text::ascii::lower(key));
     if (it == index.end()) return std::nullopt;
     return std::string_view(entries[it->second].second);
 }
@@ -98,7 +98,7 @@ std::expected<ClientIni, std::string> ClientIni::parse(std::span<const std::uint
         line = util::text::utf8::trim(line);
 
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            std::string name = store::asset_manager::ascii_lower(util::text::utf8::trim(line.substr(1, line.size() - 2)));
+            std::string name = util::text::ascii::lower(util::text::utf8::trim(line.substr(1, line.size() - 2)));
             if (!ini.sections.contains(name)) {
                 if (ini.sections.size() >= max_sections) {
                     return std::unexpected(
@@ -126,7 +126,7 @@ std::expected<ClientIni, std::string> ClientIni::parse(std::span<const std::uint
             section_it = ini.sections.emplace(current, ClientSection{}).first;
         }
         ClientSection& section = section_it->second;
-        std::string folded = store::asset_manager::ascii_lower(key);
+        std::string folded = util::text::ascii::lower(key);
         if (const auto found = section.index.find(folded); found != section.index.end()) {
             section.entries[found->second].second = std::string(value);
         } else {
@@ -138,7 +138,7 @@ std::expected<ClientIni, std::string> ClientIni::parse(std::span<const std::uint
 }
 
 const ClientSection* ClientIni::section(std::string_view name) const {
-    const auto it = sections.find(store::asset_manager::ascii_lower(name));
+    const auto it = sections.find(util::text::ascii::lower(name));
     return it == sections.end() ? nullptr : &it->second;
 }
 
@@ -151,7 +151,7 @@ std::optional<std::string_view> ClientIni::value(std::string_view section_name, 
 bool ClientIni::enabled(std::string_view section_name, std::string_view key) const {
     const auto text = value(section_name, key);
     if (!text || text->empty()) return false;
-    const std::string folded = store::asset_manager::ascii_lower(*text);
+    const std::string folded = util::text::ascii::lower(*text);
     return folded != "0" && folded != "false" && folded != "no";
 }
 

@@ -6,12 +6,12 @@
 
 #include "assets/install/client_paths.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::install::client_install {
 
 namespace {
 
-using store::asset_manager::ascii_lower;
 
 bool present_not_empty(const ClientIni& ini, std::string_view section, std::string_view key) {
     const auto value = ini.value(section, key);
@@ -96,9 +96,7 @@ std::expected<std::optional<ClientMultiplayer>, std::string> read_multiplayer(co
 
     std::string extension = "map";
     if (const auto value = definitions.value("Settings", "MapFileExtension")) {
-        const bool plain = !value->empty() && std::all_of(value->begin(), value->end(), [](char c) {
-            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        });
+        const bool plain = !value->empty() && std::all_of(value->begin(), value->end(), util::text::ascii::is_alnum);
         if (!plain) return std::unexpected(std::string("[Settings] MapFileExtension must be a plain file extension"));
         extension = *value;
     }
@@ -109,7 +107,7 @@ std::expected<std::optional<ClientMultiplayer>, std::string> read_multiplayer(co
         std::vector<std::string> seen;  // lower-cased names that passed the feature test
         for (const auto& [key, name] : modes->entries) {
             if (name.empty() || unsupported(catalog, name, true)) continue;
-            std::string folded = store::asset_manager::ascii_lower(name);
+            std::string folded = util::text::ascii::lower(name);
             if (std::find(seen.begin(), seen.end(), folded) != seen.end()) continue;
             seen.push_back(folded);
 
@@ -122,7 +120,7 @@ std::expected<std::optional<ClientMultiplayer>, std::string> read_multiplayer(co
                 } else {
                     auto parts = path_parts(*custom);
                     if (!parts) return std::unexpected(std::move(parts.error()));
-                    if (parts->size() != 2 || store::asset_manager::ascii_lower((*parts)[0]) != "ini") continue;
+                    if (parts->size() != 2 || util::text::ascii::lower((*parts)[0]) != "ini") continue;
                     auto in_map_code = resolve_file(root, "INI/Map Code/" + (*parts)[1]);
                     if (!in_map_code) return std::unexpected(std::move(in_map_code.error()));
                     if (!*in_map_code) continue;
@@ -162,7 +160,7 @@ std::expected<std::optional<ClientMultiplayer>, std::string> read_multiplayer(co
                     if (const auto alias = aliases->value(item)) pieces = comma_items(*alias);
                 }
                 for (std::string_view piece : pieces) {
-                    const auto mode = mode_table.find(store::asset_manager::ascii_lower(util::text::utf8::trim(piece)));
+                    const auto mode = mode_table.find(util::text::ascii::lower(util::text::utf8::trim(piece)));
                     if (mode != mode_table.end()) game_modes.push_back(mode->second);
                 }
             }

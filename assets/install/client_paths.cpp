@@ -6,6 +6,7 @@
 
 #include "util/platform/case_insensitive_path.h"
 #include "util/text/utf8.h"
+#include "util/text/relative_path.h"
 
 namespace zarnik::assets::install::client_install {
 
@@ -29,6 +30,9 @@ std::expected<std::vector<std::string>, std::string> path_parts(std::string_view
         return std::unexpected(fmt::format("Client path must stay inside the selected folder: {}", util::text::utf8::debug_quoted(text)));
     };
     if (text.size() > max_client_path_bytes) return refuse();
+    // The shared rule first (NUL, absolute, drives, "." and ".."), then this
+    // catalog's own: no empty part, no ':' and no control character anywhere.
+    if (!util::text::relative_path::split(text)) return refuse();
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (true) {

@@ -14,12 +14,12 @@
 #include "assets/install/client_install.h"
 #include "util/platform/case_insensitive_path.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::install {
 
 namespace {
 
-using store::asset_manager::ascii_lower;
 
 // The first `count` Unicode scalar values of valid UTF-8 text.
 std::string_view first_chars(std::string_view text, std::size_t count) {
@@ -142,7 +142,7 @@ std::expected<ModDefinition, std::string> ModDefinition::parse(std::string_view 
             if (line.size() < 2 || !line.ends_with(']')) {
                 return std::unexpected(std::string("A section header must end with ]"));
             }
-            section = store::asset_manager::ascii_lower(util::text::utf8::trim(line.substr(1, line.size() - 2)));
+            section = util::text::ascii::lower(util::text::utf8::trim(line.substr(1, line.size() - 2)));
             if (section == "files" && !def.files) {
                 const util::platform::IniRoots stock = util::platform::IniRoots::defaults();
                 util::platform::IniRootConfig files;
@@ -163,7 +163,7 @@ std::expected<ModDefinition, std::string> ModDefinition::parse(std::string_view 
             }
             continue;
         }
-        const std::string key = store::asset_manager::ascii_lower(util::text::utf8::trim(line.substr(0, equals)));
+        const std::string key = util::text::ascii::lower(util::text::utf8::trim(line.substr(0, equals)));
         const std::string_view value = util::text::utf8::trim(line.substr(equals + 1));
 
         if (section == "mod") {
@@ -190,7 +190,7 @@ std::expected<ModDefinition, std::string> ModDefinition::parse(std::string_view 
         } else if (section == "archives") {
             if (std::string* name = archive_field(def.archive_names, key)) *name = std::string(value);
         } else if (section == "extensions") {
-            const std::string folded = store::asset_manager::ascii_lower(value);
+            const std::string folded = util::text::ascii::lower(value);
             bool on = false;
             if (folded == "1" || folded == "yes" || folded == "true") {
                 on = true;

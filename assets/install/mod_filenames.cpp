@@ -12,6 +12,7 @@
 #include "util/platform/case_insensitive_path.h"
 #include "util/platform/file_system.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::install::mod_filenames {
 
@@ -20,7 +21,6 @@ namespace {
 namespace patch = resource_filename_patch;
 using patch::ResourceSlot;
 
-using store::asset_manager::ascii_lower;
 
 // Reads until `out` holds `size` bytes; false on an error or an early end.
 bool read_exactly(const util::platform::file_system::OwnedFile& file, std::vector<std::uint8_t>& out, std::size_t size) {
@@ -43,7 +43,6 @@ std::string_view trim_ascii(std::string_view text) {
     return text;
 }
 
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool regular_not_link(const std::filesystem::path& path) {
     std::error_code error;
@@ -120,7 +119,7 @@ bool declares_hook(std::string_view chunk) {
     if (key.size() >= 2 && (key.starts_with("0x") || key.starts_with("0X"))) key.remove_prefix(2);
     std::string_view rest = chunk.substr(equals + 1);
     while (!rest.empty() && is_space(rest.front())) rest.remove_prefix(1);
-    return !key.empty() && std::all_of(key.begin(), key.end(), is_hex) && !rest.empty() && rest.front() != ',' &&
+    return !key.empty() && std::all_of(key.begin(), key.end(), util::text::ascii::is_hex_digit) && !rest.empty() && rest.front() != ',' &&
            rest.front() != ';';
 }
 
@@ -139,7 +138,7 @@ std::expected<void, std::string> apply(const std::filesystem::path& mod_folder, 
     for (const std::filesystem::path& entry : *listing) {
         const std::string name = entry.filename().string();
         if (!util::text::utf8::valid(name)) continue;
-        const std::string lower = store::asset_manager::ascii_lower(name);
+        const std::string lower = util::text::ascii::lower(name);
         if (lower.size() >= 8 && lower.ends_with(".dll.inj")) {
             if (!regular_not_link(entry)) continue;
             auto& paths = hook_lists[lower.substr(0, lower.size() - 4)];

@@ -10,17 +10,11 @@
 #include "assets/media/wav_file.h"
 #include "util/codecs/read_helpers.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::media {
 
 namespace {
-
-std::string upper_ascii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
 
 std::uint64_t next_id() { return next_index_id::NEXT.fetch_add(1); }
 
@@ -60,7 +54,7 @@ std::expected<AudioIndex, AudioIndexError> AudioIndex::parse(std::span<const std
         const auto e = idx.subspan(12 + i * entry_size, entry_size);
         const auto name_end = std::find(e.begin(), e.begin() + 16, std::uint8_t{0});
         AudioBagEntry entry;
-        entry.name = upper_ascii(util::text::utf8::lossy(std::string_view(reinterpret_cast<const char*>(e.data()),
+        entry.name = util::text::ascii::upper(util::text::utf8::lossy(std::string_view(reinterpret_cast<const char*>(e.data()),
                                                                     static_cast<std::size_t>(name_end - e.begin()))));
         entry.offset = *util::codecs::read_u32_le(e, 16);
         entry.size = *util::codecs::read_u32_le(e, 20);
@@ -109,7 +103,7 @@ AudioIndex AudioIndex::merge_ozzar(std::vector<AudioIndex> indexes) {
 }
 
 std::pair<bool, std::size_t> AudioIndex::find_sample_index(std::string_view name) const {
-    const std::string query = upper_ascii(std::string(name));
+    const std::string query = util::text::ascii::upper(name);
     // The last entry whose name is not greater than the query.
     const auto after = std::upper_bound(entries_.begin(), entries_.end(), query,
                                         [](const std::string& q, const AudioBagEntry& e) { return q < e.name; });

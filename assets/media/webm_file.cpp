@@ -10,6 +10,7 @@
 
 #include "assets/store/asset_log.h"
 #include "util/int128.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::media {
 
@@ -363,13 +364,7 @@ std::expected<std::span<const std::uint8_t>, store::AssetError> WebmMovie::video
 std::string replacement_name(std::string_view name) {
     constexpr std::string_view kBik = ".bik";
     std::string_view stem = name;
-    if (name.size() >= kBik.size()) {
-        const auto tail = name.substr(name.size() - kBik.size());
-        const bool matches = std::equal(tail.begin(), tail.end(), kBik.begin(), [](char a, char b) {
-            return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-        });
-        if (matches) stem = name.substr(0, name.size() - kBik.size());
-    }
+    if (util::text::ascii::iends_with(name, kBik)) stem = name.substr(0, name.size() - kBik.size());
     return std::string(stem) + ".webm";
 }
 

@@ -12,6 +12,8 @@
 #include "assets/store/asset_log.h"
 #include "assets/archive/mix_hash.h"
 #include "util/platform/case_insensitive_path.h"
+#include "util/text/ascii.h"
+#include "util/text/relative_path.h"
 
 namespace zarnik::assets::store {
 
@@ -22,21 +24,11 @@ namespace {
 
 bool valid_text(std::string_view name) { return store::asset_manager::loose_lookup_key(name).has_value(); }
 
-// The components of a relative path split at "/" and "\"; none when the path
-// is absolute or climbs out ("..").
+// The components of a relative path (the shared splitter's rule); none when
+// it names nothing.
 std::optional<std::vector<std::string>> relative_components(std::string_view relative) {
-    if (relative.empty() || relative.front() == '/' || relative.front() == '\\') return std::nullopt;
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= relative.size()) {
-        std::size_t end = relative.find_first_of("/\\", start);
-        if (end == std::string_view::npos) end = relative.size();
-        std::string_view part = relative.substr(start, end - start);
-        if (part == "..") return std::nullopt;
-        if (!part.empty() && part != ".") parts.emplace_back(part);
-        start = end + 1;
-    }
-    if (parts.empty()) return std::nullopt;
+    auto parts = util::text::relative_path::split(relative);
+    if (!parts || parts->empty()) return std::nullopt;
     return parts;
 }
 
@@ -209,7 +201,7 @@ std::expected<std::unordered_map<std::string, LooseAsset>, AssetError> AssetStor
         if (!fs::is_regular_file(status)) continue;  // folders, broken links and the like
         const std::string file_name = entry.path().filename().string();
         if (!valid_text(file_name)) continue;
-        std::string key = store::asset_manager::ascii_lower(file_name);
+        std::string key = util::text::ascii::lower(file_name);
         auto held = table.find(key);
         if (held == table.end()) {
             table.emplace(std::move(key), LooseAsset(entry.path()));

@@ -8,6 +8,7 @@
 #include "assets/archive/mix_hash.h"
 #include "util/platform/case_insensitive_path.h"
 #include "util/platform/iv2_launch.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::store {
 
@@ -219,7 +220,7 @@ std::expected<void, AssetError> AssetStoreBase::mount_startup_map_media(MediaArc
         ZARNIK_TRY(mount_startup_archive(numbered("maps", n), false, issues));
         return {};
     }
-    const std::string label = fmt::format("{}*.MIX", store::asset_manager::ascii_upper(names.map_prefix));
+    const std::string label = fmt::format("{}*.MIX", util::text::ascii::upper(names.map_prefix));
     auto first = mount_wildcard_archives(std::nullopt, names.map_prefix);
     if (!first) return record_archive_issue(label, false, first.error(), issues);
     if (first->first) {
@@ -244,7 +245,7 @@ std::expected<void, AssetError> AssetStoreBase::mount_startup_movie_media(MediaA
             return record_archive_issue(name, false, mounted.error(), issues);
         return {};
     }
-    const std::string upper = store::asset_manager::ascii_upper(names.movie_prefix);
+    const std::string upper = util::text::ascii::upper(names.movie_prefix);
     auto exists = [&](const std::string& relative) { return relative_file_available_any_case(relative); };
     const std::string u01 = fmt::format("{}01.MIX", upper);
     const std::string u03 = fmt::format("{}03.MIX", upper);

@@ -6,6 +6,7 @@
 #include "assets/store/asset_log.h"
 #include "assets/store/asset_store.h"
 #include "assets/archive/mix_hash.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::store {
 
@@ -55,7 +56,7 @@ enum class Activation { Activated, NotFound };
 }  // namespace
 
 void AssetStoreBase::activate_theater_archives(std::string_view theater, std::span<const std::string> archive_names) {
-    if (active_theater_ && store::asset_manager::ascii_iequals(*active_theater_, theater)) return;
+    if (active_theater_ && util::text::ascii::iequals(*active_theater_, theater)) return;
     if (!theater_names_.empty()) {
         std::vector<std::string> previous = std::move(theater_names_);
         theater_names_.clear();
