@@ -5,6 +5,7 @@
 
 #include "assets/formats/model_file.h"
 #include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::assets::formats {
 
@@ -243,27 +244,24 @@ float ModelAnimation::frame_time(std::uint32_t frame) const {
 }
 
 std::expected<Model, ModelError> Model::from_glb(std::span<const std::uint8_t> bytes) {
-    auto opened = gltf::open_glb(bytes);
-    if (!opened) return std::unexpected(opened.error());
-    const gltf::Doc& doc = opened->doc;
-    auto reader = gltf::Reader::create(doc, opened->bin);
-    if (!reader) return std::unexpected(reader.error());
+    ZARNIK_TRY_ASSIGN(auto opened, gltf::open_glb(bytes));
+    const gltf::Doc& doc = opened.doc;
+    ZARNIK_TRY_ASSIGN(auto reader, gltf::Reader::create(doc, opened.bin));
     Model model;
-    auto images = read_images(doc.images, *reader);
+    auto images = read_images(doc.images, reader);
     if (!images) return std::unexpected(images.error());
     model.images = std::move(*images);
     auto materials = read_materials(doc, model.images.size());
     if (!materials) return std::unexpected(materials.error());
     model.materials = std::move(*materials);
-    auto meshes = read_meshes(doc, *reader, model.materials.size());
+    auto meshes = read_meshes(doc, reader, model.materials.size());
     if (!meshes) return std::unexpected(meshes.error());
     model.meshes = std::move(*meshes);
-    auto tree = read_nodes(doc, model.meshes.size());
-    if (!tree) return std::unexpected(tree.error());
-    model.nodes = std::move(tree->nodes);
-    model.parents = std::move(tree->parents);
-    model.roots = std::move(tree->roots);
-    auto animations = read_animations(doc.animations, *reader, model.nodes.size());
+    ZARNIK_TRY_ASSIGN(auto tree, read_nodes(doc, model.meshes.size()));
+    model.nodes = std::move(tree.nodes);
+    model.parents = std::move(tree.parents);
+    model.roots = std::move(tree.roots);
+    auto animations = read_animations(doc.animations, reader, model.nodes.size());
     if (!animations) return std::unexpected(animations.error());
     model.animations = std::move(*animations);
     return model;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "util/codecs/read_helpers.h"
+#include "util/error.h"
 
 namespace zarnik::assets::formats::tmp_decode {
 
@@ -217,19 +218,16 @@ std::expected<CellLayout, store::AssetError> read_cell_layout(std::span<const st
     if (!diamond_color) return std::unexpected(diamond_color.error());
     layout.diamond_color = *diamond_color;
     if (layout.has_depth()) {
-        auto slice = checked_cell_slice(bytes, cell_offset, diamond_depth_offset, diamond_bytes, "diamond depth");
-        if (!slice) return std::unexpected(slice.error());
-        layout.diamond_depth = *slice;
+        ZARNIK_TRY_ASSIGN(auto slice, checked_cell_slice(bytes, cell_offset, diamond_depth_offset, diamond_bytes, "diamond depth"));
+        layout.diamond_depth = slice;
     }
     if (layout.has_extra()) {
         const std::uint64_t extra_bytes = std::uint64_t{layout.extra_width} * layout.extra_height;
-        auto color = checked_cell_slice(bytes, cell_offset, extra_color_offset, extra_bytes, "extra color");
-        if (!color) return std::unexpected(color.error());
-        layout.extra_color = *color;
+        ZARNIK_TRY_ASSIGN(auto color, checked_cell_slice(bytes, cell_offset, extra_color_offset, extra_bytes, "extra color"));
+        layout.extra_color = color;
         if (layout.has_depth()) {
-            auto depth = checked_cell_slice(bytes, cell_offset, extra_depth_offset, extra_bytes, "extra depth");
-            if (!depth) return std::unexpected(depth.error());
-            layout.extra_depth = *depth;
+            ZARNIK_TRY_ASSIGN(auto depth, checked_cell_slice(bytes, cell_offset, extra_depth_offset, extra_bytes, "extra depth"));
+            layout.extra_depth = depth;
         }
     }
     if (layout.pixels() > kTileByteBudget) {
@@ -287,9 +285,8 @@ std::expected<TmpTile, store::AssetError> decode_cell(const CellLayout& layout) 
 
 std::expected<TmpTile, store::AssetError> parse_tile_cell(std::span<const std::uint8_t> bytes, std::size_t cell_offset,
                                                    std::uint32_t tile_width, std::uint32_t tile_height) {
-    auto layout = read_cell_layout(bytes, cell_offset, tile_width, tile_height);
-    if (!layout) return std::unexpected(layout.error());
-    return decode_cell(*layout);
+    ZARNIK_TRY_ASSIGN(auto layout, read_cell_layout(bytes, cell_offset, tile_width, tile_height));
+    return decode_cell(layout);
 }
 
 }  // namespace zarnik::assets::formats::tmp_decode

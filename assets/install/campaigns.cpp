@@ -9,6 +9,7 @@
 #include "assets/install/client_paths.h"
 #include "util/text/utf8.h"
 #include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::assets::install {
 
@@ -74,9 +75,8 @@ std::expected<bool, std::string> CampaignReader::append(std::string_view file, s
         ClientCampaign campaign;
         bool exists = true;
         if (*found) {
-            auto relative = install::client_install::relative_file_name(root_, **found);
-            if (!relative) return std::unexpected(std::move(relative.error()));
-            campaign.map = std::move(*relative);
+            ZARNIK_TRY_ASSIGN(auto relative, install::client_install::relative_file_name(root_, **found));
+            campaign.map = std::move(relative);
             campaign.client_file = true;
         } else if (scenario->find_first_of("/\\") != std::string_view::npos) {
             campaign.map = std::string(*scenario);
@@ -112,17 +112,15 @@ std::expected<std::optional<std::vector<ClientCampaign>>, std::string> campaigns
     using Result = std::optional<std::vector<ClientCampaign>>;
     CampaignReader reader(root);
 
-    auto story_file = install::client_install::theme_file(root, theme_folder, "CampaignStory.ini");
-    if (!story_file) return std::unexpected(std::move(story_file.error()));
-    if (*story_file) {
-        auto story = ClientIni::read(**story_file);
-        if (!story) return std::unexpected(std::move(story.error()));
-        const ClientSection* chapters = story->section("ChapterButtons");
+    ZARNIK_TRY_ASSIGN(auto story_file, install::client_install::theme_file(root, theme_folder, "CampaignStory.ini"));
+    if (story_file) {
+        ZARNIK_TRY_ASSIGN(auto story, ClientIni::read(*story_file));
+        const ClientSection* chapters = story.section("ChapterButtons");
         if (chapters != nullptr && chapters->entries.size() > 32) {
             return std::unexpected(std::string("Too many campaign chapters in ChapterButtons"));
         }
         CampaignGroups groups;
-        if (const ClientSection* table = story->section("CampaignGroups")) {
+        if (const ClientSection* table = story.section("CampaignGroups")) {
             for (const auto& [key, value] : table->entries) {
                 const auto fields = two_fields(value);
                 if (!fields || fields->second.empty()) continue;
@@ -157,9 +155,8 @@ std::expected<std::optional<std::vector<ClientCampaign>>, std::string> campaigns
 
     bool found = false;
     if (!definitions.enabled("Settings", "IgnoreBattleIni")) {
-        auto appended = reader.append("INI/Battle.ini", title, nullptr);
-        if (!appended) return std::unexpected(std::move(appended.error()));
-        found = *appended;
+        ZARNIK_TRY_ASSIGN(auto appended, reader.append("INI/Battle.ini", title, nullptr));
+        found = appended;
     }
 
     std::map<std::uint32_t, std::string> numbered;
@@ -194,9 +191,8 @@ std::expected<std::optional<std::vector<ClientCampaign>>, std::string> campaigns
             const auto text = menu ? menu->value(fmt::format("btnNewCampaign{}", number), "Text") : std::nullopt;
             label = (text && !text->empty()) ? std::string(*text) : fmt::format("Campaign {}", number);
         }
-        auto appended = reader.append("INI/" + file, label, nullptr);
-        if (!appended) return std::unexpected(std::move(appended.error()));
-        if (*appended) found = true;
+        ZARNIK_TRY_ASSIGN(auto appended, reader.append("INI/" + file, label, nullptr));
+        if (appended) found = true;
     }
     if (!found) return Result(std::nullopt);
     return Result(reader.take());

@@ -7,6 +7,7 @@
 #include "assets/install/client_paths.h"
 #include "util/text/utf8.h"
 #include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::assets::install::client_install {
 
@@ -84,15 +85,13 @@ std::expected<std::optional<ClientMultiplayer>, std::string> read_multiplayer(co
     const auto configured = definitions.value("Settings", "MPMapsPath");
     const bool from_setting = configured && !configured->empty();
     const std::string catalog_path = from_setting ? std::string(*configured) : std::string("INI/MPMaps.ini");
-    auto catalog_file = resolve_file(root, catalog_path);
-    if (!catalog_file) return std::unexpected(std::move(catalog_file.error()));
-    if (!*catalog_file) {
+    ZARNIK_TRY_ASSIGN(auto catalog_file, resolve_file(root, catalog_path));
+    if (!catalog_file) {
         if (from_setting) return std::unexpected("Client map catalog is unavailable: " + catalog_path);
         return Result(std::nullopt);
     }
-    auto read = ClientIni::read(**catalog_file);
-    if (!read) return std::unexpected(std::move(read.error()));
-    const ClientIni& catalog = *read;
+    ZARNIK_TRY_ASSIGN(auto read, ClientIni::read(*catalog_file));
+    const ClientIni& catalog = read;
 
     std::string extension = "map";
     if (const auto value = definitions.value("Settings", "MapFileExtension")) {
@@ -113,28 +112,24 @@ std::expected<std::optional<ClientMultiplayer>, std::string> read_multiplayer(co
 
             std::optional<std::filesystem::path> ini;
             if (const auto custom = catalog.value(name, "CustomIniPath"); custom && !custom->empty()) {
-                auto found = resolve_file(root, *custom);
-                if (!found) return std::unexpected(std::move(found.error()));
-                if (*found) {
-                    ini = std::move(**found);
+                ZARNIK_TRY_ASSIGN(auto found, resolve_file(root, *custom));
+                if (found) {
+                    ini = std::move(*found);
                 } else {
-                    auto parts = path_parts(*custom);
-                    if (!parts) return std::unexpected(std::move(parts.error()));
-                    if (parts->size() != 2 || util::text::ascii::lower((*parts)[0]) != "ini") continue;
-                    auto in_map_code = resolve_file(root, "INI/Map Code/" + (*parts)[1]);
-                    if (!in_map_code) return std::unexpected(std::move(in_map_code.error()));
-                    if (!*in_map_code) continue;
-                    ini = std::move(**in_map_code);
+                    ZARNIK_TRY_ASSIGN(auto parts, path_parts(*custom));
+                    if (parts.size() != 2 || util::text::ascii::lower((parts)[0]) != "ini") continue;
+                    ZARNIK_TRY_ASSIGN(auto in_map_code, resolve_file(root, "INI/Map Code/" + (parts)[1]));
+                    if (!in_map_code) continue;
+                    ini = std::move(*in_map_code);
                 }
             } else {
                 const auto named = catalog.value(name, "MapCodeIniName");
                 const bool by_default = !named || named->empty();
                 const std::string ini_name = by_default ? name + ".ini" : std::string(*named);
-                if (auto parts = path_parts(ini_name); !parts) return std::unexpected(std::move(parts.error()));
-                auto found = resolve_file(root, "INI/Map Code/" + ini_name);
-                if (!found) return std::unexpected(std::move(found.error()));
-                if (*found) {
-                    ini = std::move(**found);
+                ZARNIK_TRY(path_parts(ini_name));
+                ZARNIK_TRY_ASSIGN(auto found, resolve_file(root, "INI/Map Code/" + ini_name));
+                if (found) {
+                    ini = std::move(*found);
                 } else if (!by_default) {
                     continue;
                 }
@@ -148,9 +143,8 @@ std::expected<std::optional<ClientMultiplayer>, std::string> read_multiplayer(co
         const ClientSection* aliases = catalog.section("GameModeAliases");
         for (const auto& [key, map_name] : maps->entries) {
             if (map_name.empty() || unsupported(catalog, map_name, false)) continue;
-            auto found = resolve_file(root, map_name + "." + extension);
-            if (!found) return std::unexpected(std::move(found.error()));
-            if (!*found) continue;
+            ZARNIK_TRY_ASSIGN(auto found, resolve_file(root, map_name + "." + extension));
+            if (!found) continue;
 
             std::vector<std::string> game_modes;
             const std::string_view listed = catalog.value(map_name, "GameModes").value_or("Default");
@@ -174,9 +168,8 @@ std::expected<std::optional<ClientMultiplayer>, std::string> read_multiplayer(co
             if (min_count != nullptr && max_count != nullptr && *max_count < *min_count) continue;
             if (catalog.enabled(map_name, "EnforceMinPlayers") && (min_count == nullptr || *min_count >= 3)) continue;
 
-            auto file = relative_file_name(root, **found);
-            if (!file) return std::unexpected(std::move(file.error()));
-            ClientMap map{std::move(*file), std::move(game_modes), std::nullopt, std::nullopt, std::nullopt};
+            ZARNIK_TRY_ASSIGN(auto file, relative_file_name(root, *found));
+            ClientMap map{std::move(file), std::move(game_modes), std::nullopt, std::nullopt, std::nullopt};
             if (const auto text = catalog.value(map_name, "Description"); text && !text->empty()) {
                 map.description = std::string(*text);
             }

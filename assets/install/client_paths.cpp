@@ -7,6 +7,7 @@
 #include "util/platform/case_insensitive_path.h"
 #include "util/text/utf8.h"
 #include "util/text/relative_path.h"
+#include "util/error.h"
 
 namespace zarnik::assets::install::client_install {
 
@@ -64,18 +65,16 @@ bool starts_with_components(const std::filesystem::path& path, const std::filesy
 
 std::expected<std::optional<std::filesystem::path>, std::string> resolve_file(const std::filesystem::path& root,
                                                                               std::string_view text) {
-    auto parts = path_parts(text);
-    if (!parts) return std::unexpected(std::move(parts.error()));
+    ZARNIK_TRY_ASSIGN(auto parts, path_parts(text));
     std::filesystem::path current = root;
-    for (const std::string& part : *parts) {
+    for (const std::string& part : parts) {
         const auto entry = util::platform::case_insensitive_path::find(current, part);
         if (!entry) return std::optional<std::filesystem::path>{};
-        auto resolved = install::client_install::canonical(*entry);
-        if (!resolved) return std::unexpected(std::move(resolved.error()));
-        if (!starts_with_components(*resolved, root)) {
+        ZARNIK_TRY_ASSIGN(auto resolved, install::client_install::canonical(*entry));
+        if (!starts_with_components(resolved, root)) {
             return std::unexpected(fmt::format("Client path resolves outside the selected folder: {}", text));
         }
-        current = std::move(*resolved);
+        current = std::move(resolved);
     }
     std::error_code error;
     if (!std::filesystem::is_regular_file(current, error)) return std::optional<std::filesystem::path>{};
@@ -100,19 +99,16 @@ std::expected<std::string, std::string> relative_file_name(const std::filesystem
 
 std::expected<std::optional<std::filesystem::path>, std::string> resolve_client_file(
     const std::filesystem::path& folder, std::string_view text) {
-    auto root = install::client_install::canonical(folder);
-    if (!root) return std::unexpected(std::move(root.error()));
-    auto found = resolve_file(*root, text);
-    if (!found) return std::unexpected(std::move(found.error()));
-    if (!*found) return std::optional<std::filesystem::path>{};
-    auto name = relative_file_name(*root, **found);
-    if (!name) return std::unexpected(std::move(name.error()));
-    return std::optional<std::filesystem::path>{folder / std::filesystem::path(*name)};
+    ZARNIK_TRY_ASSIGN(auto root, install::client_install::canonical(folder));
+    ZARNIK_TRY_ASSIGN(auto found, resolve_file(root, text));
+    if (!found) return std::optional<std::filesystem::path>{};
+    ZARNIK_TRY_ASSIGN(auto name, relative_file_name(root, *found));
+    return std::optional<std::filesystem::path>{folder / std::filesystem::path(name)};
 }
 
 std::expected<std::optional<std::filesystem::path>, std::string> theme_file(
     const std::filesystem::path& root, const std::optional<std::string>& theme_folder, std::string_view file_name) {
-    if (auto parts = path_parts(file_name); !parts) return std::unexpected(std::move(parts.error()));
+    ZARNIK_TRY(path_parts(file_name));
     if (theme_folder) {
         std::string_view theme(*theme_folder);
         while (!theme.empty() && (theme.back() == '/' || theme.back() == '\\')) theme.remove_suffix(1);

@@ -11,6 +11,7 @@
 #include "util/platform/file_system.h"
 #include "util/platform/platform_dir.h"
 #include "zarnik_build_info.h"
+#include "util/error.h"
 
 namespace zarnik::assets::install::ice_pack {
 
@@ -115,10 +116,9 @@ std::expected<std::vector<std::uint8_t>, IoError> read_bounded(const fs::path& p
     std::array<std::uint8_t, 64 * 1024> chunk{};
     while (bytes.size() < wanted) {
         const std::size_t room = std::min(chunk.size(), wanted - bytes.size());
-        auto got = file.read(std::span(chunk.data(), room));
-        if (!got) return std::unexpected(std::move(got.error()));
-        if (*got == 0) break;
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(*got));
+        ZARNIK_TRY_ASSIGN(auto got, file.read(std::span(chunk.data(), room)));
+        if (got == 0) break;
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
     }
     return bytes;
 }
@@ -145,9 +145,8 @@ std::expected<IcePack, IoError> load(const fs::path& folder, std::span<const Ice
 }
 
 std::expected<IcePack, IoError> load() {
-    auto folder = terrain_directory();
-    if (!folder) return std::unexpected(std::move(folder.error()));
-    return load(*folder, kShippedFiles);
+    ZARNIK_TRY_ASSIGN(auto folder, terrain_directory());
+    return load(folder, kShippedFiles);
 }
 
 std::expected<void, IoError> install_editor_files(const fs::path& installation, const fs::path& shipped_folder,
@@ -155,14 +154,13 @@ std::expected<void, IoError> install_editor_files(const fs::path& installation, 
     const fs::path target = installation / kTerrainFolder;
     for (const IcePackFile& file : files) {
         if (verified_file(target, file)) continue;
-        auto bytes = read_bounded(shipped_folder / file.name, file.size);
-        if (!bytes) return std::unexpected(std::move(bytes.error()));
-        if (!matches(*bytes, file)) return std::unexpected(mismatch_error(file));
+        ZARNIK_TRY_ASSIGN(auto bytes, read_bounded(shipped_folder / file.name, file.size));
+        if (!matches(bytes, file)) return std::unexpected(mismatch_error(file));
         std::error_code ec;
         fs::create_directories(target, ec);
         if (ec) return std::unexpected(IoError::from_errno(ec.value()));
         const fs::path final_path = target / file.name;
-        auto written = util::platform::file_system::write_staged<IoError>(target, *bytes, [&](const fs::path& staged) {
+        auto written = util::platform::file_system::write_staged<IoError>(target, bytes, [&](const fs::path& staged) {
             return util::platform::file_system::persist_replace(staged, final_path);
         });
         if (!written) return written;
@@ -171,9 +169,8 @@ std::expected<void, IoError> install_editor_files(const fs::path& installation, 
 }
 
 std::expected<void, IoError> install_editor_files(const fs::path& installation) {
-    auto shipped = terrain_directory();
-    if (!shipped) return std::unexpected(std::move(shipped.error()));
-    return install_editor_files(installation, *shipped, kShippedFiles);
+    ZARNIK_TRY_ASSIGN(auto shipped, terrain_directory());
+    return install_editor_files(installation, shipped, kShippedFiles);
 }
 
 }  // namespace zarnik::assets::install::ice_pack

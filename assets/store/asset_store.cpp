@@ -9,6 +9,7 @@
 #include "assets/archive/mix_hash.h"
 #include "assets/store/asset_log.h"
 #include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::assets::store {
 
@@ -131,9 +132,8 @@ std::optional<fs::path> AssetStoreBase::loose_path(std::string_view name) const 
 std::expected<std::optional<AssetResolutionRef>, AssetError> AssetStoreBase::resolve_file_with_limit(
     std::string_view name, std::optional<std::size_t> limit) const {
     if (const LooseAsset* loose = loose_asset(name)) {
-        auto bytes = read_loose(*loose, name, limit);
-        if (!bytes) return std::unexpected(bytes.error());
-        if (*bytes) return AssetResolutionRef{**bytes, loose->label(), archive::mix_hash::mix_hash(name)};
+        ZARNIK_TRY_ASSIGN(auto bytes, read_loose(*loose, name, limit));
+        if (bytes) return AssetResolutionRef{*bytes, loose->label(), archive::mix_hash::mix_hash(name)};
     }
     auto [archive, id] = lookup_asset_entry(name);
     if (archive == nullptr) return std::nullopt;

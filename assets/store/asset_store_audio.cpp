@@ -7,6 +7,7 @@
 
 #include "assets/archive/mix_hash.h"
 #include "assets/store/asset_log.h"
+#include "util/error.h"
 
 namespace zarnik::assets::store {
 
@@ -107,11 +108,9 @@ std::expected<std::optional<media::LoadedAudioIndex>, AssetError> AssetStoreBase
     using Result = std::optional<media::LoadedAudioIndex>;
     if (!ozzar_audio_mode()) {
         if (selected_audio_.empty() || !selected_audio_[0].idx || !selected_audio_[0].bag) return Result{};
-        auto idx = resolve(*selected_audio_[0].idx);
-        if (!idx) return std::unexpected(idx.error());
-        auto bag = resolve(*selected_audio_[0].bag);
-        if (!bag) return std::unexpected(bag.error());
-        auto loaded = media::audio_pairs::load_audio_index_pair(*idx, *bag);
+        ZARNIK_TRY_ASSIGN(auto idx, resolve(*selected_audio_[0].idx));
+        ZARNIK_TRY_ASSIGN(auto bag, resolve(*selected_audio_[0].bag));
+        auto loaded = media::audio_pairs::load_audio_index_pair(idx, bag);
         if (!loaded) return std::unexpected(AssetError::parse_error(loaded.error().first, loaded.error().second));
         return Result{std::move(*loaded)};
     }

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "assets/store/asset_log.h"
+#include "util/error.h"
 
 namespace zarnik::assets::store {
 
@@ -76,9 +77,8 @@ std::expected<std::optional<SharedBytes>, AssetError> AssetStoreBase::read_mod_f
     const LooseAsset* loose = mod_loose_asset(name);
     if (loose == nullptr) return std::optional<SharedBytes>{};
     if (loose->ambiguous()) return std::unexpected(AssetError::ambiguous_loose_name(std::string(name)));
-    auto bytes = loose->read(true, std::min(limit, kModLooseReadLimit));
-    if (!bytes) return std::unexpected(bytes.error());
-    return std::optional<SharedBytes>{std::move(*bytes)};
+    ZARNIK_TRY_ASSIGN(auto bytes, loose->read(true, std::min(limit, kModLooseReadLimit)));
+    return std::optional<SharedBytes>{std::move(bytes)};
 }
 
 bool AssetStoreBase::mod_supplies(std::string_view name) const {

@@ -7,6 +7,7 @@
 #include "assets/store/asset_store.h"
 #include "assets/archive/mix_hash.h"
 #include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::assets::store {
 
@@ -84,13 +85,12 @@ std::expected<bool, AssetError> AssetStoreBase::activate_located(std::string_vie
     switch (location->kind) {
         case ArchiveLocation::Kind::Mounted: return true;
         case ArchiveLocation::Kind::Loose: {
-            auto archive = archive::MixArchive::load(location->path);
-            if (!archive) return std::unexpected(archive.error());
+            ZARNIK_TRY_ASSIGN(auto archive, archive::MixArchive::load(location->path));
             if (auto at = unmounted_match(name); at != std::string::npos) {
                 drop_cached_loads_from({unmounted_[at].name});
                 unmounted_.erase(unmounted_.begin() + static_cast<std::ptrdiff_t>(at));
             }
-            append_registered_archive(NamedArchive{std::string(name), std::move(*archive)});
+            append_registered_archive(NamedArchive{std::string(name), std::move(archive)});
             return true;
         }
         case ArchiveLocation::Kind::Unmounted: {
@@ -185,9 +185,8 @@ std::expected<bool, AssetError> AssetStoreBase::activate_sidebar_archives(std::i
     const std::string names[3] = {fmt::format("sidec{:02}md.mix", sidebar), fmt::format("sidec{:02}.mix", sidebar),
                                   fmt::format("sidenc{:02}.mix", sidebar)};
     for (int i = 0; i < 3; ++i) {
-        auto activated = activate_located(names[i]);
-        if (!activated) return std::unexpected(activated.error());
-        if (*activated) {
+        ZARNIK_TRY_ASSIGN(auto activated, activate_located(names[i]));
+        if (activated) {
             sidebar_names_.push_back(names[i]);
             continue;
         }
