@@ -37,12 +37,12 @@ std::int32_t campaigns::parse_cd(std::string_view text) {
     return value;
 }
 
-std::expected<bool, std::string> CampaignReader::append(std::string_view file, std::string_view menu_label,
+std::expected<bool, InstallError> CampaignReader::append(std::string_view file, std::string_view menu_label,
                                                         const CampaignGroups* groups) {
-    const auto skip = [&](const std::string& error) {
+    const auto skip = [&](const InstallError& error) {
         store::log::record(store::log::Level::Warn, campaigns::log_target, "Skipping the campaign chapter {}: {}",
-                    util::text::utf8::debug_quoted(file), error);
-        return std::expected<bool, std::string>(true);
+                    util::text::utf8::debug_quoted(file), error.display());
+        return std::expected<bool, InstallError>(true);
     };
     auto resolved = install::client_install::resolve_file(root_, file);
     if (!resolved) return skip(resolved.error());
@@ -54,11 +54,11 @@ std::expected<bool, std::string> CampaignReader::append(std::string_view file, s
     static const std::string too_many = "Too many [Battles] rows across the campaign menus";
     const ClientSection* battles = ini.section("Battles");
     if (battles == nullptr) {
-        if (battle_rows_ > max_battle_rows) return std::unexpected(too_many);
+        if (battle_rows_ > max_battle_rows) return std::unexpected(InstallError::limit(too_many));
         return true;
     }
     battle_rows_ += battles->entries.size();
-    if (battle_rows_ > max_battle_rows) return std::unexpected(too_many);
+    if (battle_rows_ > max_battle_rows) return std::unexpected(InstallError::limit(too_many));
 
     std::string group_default;
     for (const auto& [row_key, name] : battles->entries) {
@@ -107,7 +107,7 @@ std::expected<bool, std::string> CampaignReader::append(std::string_view file, s
     return true;
 }
 
-std::expected<std::optional<std::vector<ClientCampaign>>, std::string> campaigns::read(
+std::expected<std::optional<std::vector<ClientCampaign>>, InstallError> campaigns::read(
     const std::filesystem::path& root, const ClientIni& definitions, const std::optional<std::string>& theme_folder) {
     using Result = std::optional<std::vector<ClientCampaign>>;
     CampaignReader reader(root);
@@ -117,7 +117,7 @@ std::expected<std::optional<std::vector<ClientCampaign>>, std::string> campaigns
         ZARNIK_TRY_ASSIGN(auto story, ClientIni::read(*story_file));
         const ClientSection* chapters = story.section("ChapterButtons");
         if (chapters != nullptr && chapters->entries.size() > 32) {
-            return std::unexpected(std::string("Too many campaign chapters in ChapterButtons"));
+            return std::unexpected(InstallError::limit("Too many campaign chapters in ChapterButtons"));
         }
         CampaignGroups groups;
         if (const ClientSection* table = story.section("CampaignGroups")) {
@@ -176,12 +176,12 @@ std::expected<std::optional<std::vector<ClientCampaign>>, std::string> campaigns
             if (!number || *number <= 1) continue;
             numbered.insert_or_assign(*number, value);
             found = true;
-            if (numbered.size() > 32) return std::unexpected(std::string("Too many numbered campaign buttons"));
+            if (numbered.size() > 32) return std::unexpected(InstallError::limit("Too many numbered campaign buttons"));
         }
     }
     for (const auto& [number, file] : numbered) {
         if (auto parts = install::client_install::path_parts(file); !parts) {
-            store::log::record(store::log::Level::Warn, log_target, "Skipping campaign button {}: {}", number, parts.error());
+            store::log::record(store::log::Level::Warn, log_target, "Skipping campaign button {}: {}", number, parts.error().display());
             continue;
         }
         std::string label;

@@ -39,14 +39,14 @@ std::optional<std::string_view> ClientSection::value(std::string_view key) const
     return std::string_view(entries[it->second].second);
 }
 
-std::expected<ClientIni, std::string> ClientIni::read(const std::filesystem::path& path) {
+std::expected<ClientIni, InstallError> ClientIni::read(const std::filesystem::path& path) {
     // Non-blocking open so that a pipe planted under a catalog's name cannot
     // stall start-up; anything but a plain file is refused before reading.
     Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (file.fd < 0) return std::unexpected(cannot_read(path, std::strerror(errno)));
+    if (file.fd < 0) return std::unexpected(InstallError::io(cannot_read(path, std::strerror(errno))));
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0) return std::unexpected(cannot_read(path, std::strerror(errno)));
-    if (!S_ISREG(info.st_mode)) return std::unexpected(cannot_read(path, "not a regular file"));
+    if (::fstat(file.fd, &info) != 0) return std::unexpected(InstallError::io(cannot_read(path, std::strerror(errno))));
+    if (!S_ISREG(info.st_mode)) return std::unexpected(InstallError::io(cannot_read(path, "not a regular file")));
 
     // One byte past the limit tells an oversized file from one of exactly 4 MiB.
     std::vector<std::uint8_t> bytes(max_file_bytes + 1);
@@ -55,7 +55,7 @@ std::expected<ClientIni, std::string> ClientIni::read(const std::filesystem::pat
         const ssize_t got = ::read(file.fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return std::unexpected(cannot_read(path, std::strerror(errno)));
+            return std::unexpected(InstallError::io(cannot_read(path, std::strerror(errno))));
         }
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
@@ -64,10 +64,10 @@ std::expected<ClientIni, std::string> ClientIni::read(const std::filesystem::pat
     return parse(bytes, path);
 }
 
-std::expected<ClientIni, std::string> ClientIni::parse(std::span<const std::uint8_t> bytes,
+std::expected<ClientIni, InstallError> ClientIni::parse(std::span<const std::uint8_t> bytes,
                                                        const std::filesystem::path& path) {
     if (bytes.size() > max_file_bytes) {
-        return std::unexpected(fmt::format("Client catalog exceeds 4 MiB: {}", path.string()));
+        return std::unexpected(InstallError::limit(fmt::format("Client catalog exceeds 4 MiB: {}", path.string())));
     }
     const std::string text =
         util::text::utf8::lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -90,7 +90,7 @@ std::expected<ClientIni, std::string> ClientIni::parse(std::span<const std::uint
             if (line.ends_with('\r')) line.remove_suffix(1);
         }
         if (line.size() > max_line_bytes) {
-            return std::unexpected(fmt::format("Client catalog line exceeds 4096 bytes: {}", path.string()));
+            return std::unexpected(InstallError::limit(fmt::format("Client catalog line exceeds 4096 bytes: {}", path.string())));
         }
         if (const std::size_t semicolon = line.find(';'); semicolon != std::string_view::npos) {
             line = line.substr(0, semicolon);
@@ -101,8 +101,8 @@ std::expected<ClientIni, std::string> ClientIni::parse(std::span<const std::uint
             std::string name = util::text::ascii::lower(util::text::utf8::trim(line.substr(1, line.size() - 2)));
             if (!ini.sections.contains(name)) {
                 if (ini.sections.size() >= max_sections) {
-                    return std::unexpected(
-                        fmt::format("Client catalog has too many sections: {}", path.string()));
+                    return std::unexpected(InstallError::limit(
+                        fmt::format("Client catalog has too many sections: {}", path.string())));
                 }
                 ini.sections.emplace(name, ClientSection{});
             }
@@ -112,7 +112,7 @@ std::expected<ClientIni, std::string> ClientIni::parse(std::span<const std::uint
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
         if (++entry_lines > max_entries) {
-            return std::unexpected(fmt::format("Client catalog has too many entries: {}", path.string()));
+            return std::unexpected(InstallError::limit(fmt::format("Client catalog has too many entries: {}", path.string())));
         }
         const std::string_view key = util::text::utf8::trim(line.substr(0, equals));
         const std::string_view value = util::text::utf8::trim(line.substr(equals + 1));
@@ -121,7 +121,7 @@ std::expected<ClientIni, std::string> ClientIni::parse(std::span<const std::uint
             // Only the unnamed section can be missing here; it does not count
             // against the section limit until it is made, like any other.
             if (ini.sections.size() >= max_sections) {
-                return std::unexpected(fmt::format("Client catalog has too many sections: {}", path.string()));
+                return std::unexpected(InstallError::limit(fmt::format("Client catalog has too many sections: {}", path.string())));
             }
             section_it = ini.sections.emplace(current, ClientSection{}).first;
         }

@@ -71,7 +71,7 @@ std::optional<std::string> ClientInstall::theme_folder(const std::filesystem::pa
     return folder;
 }
 
-std::expected<ClientInstall::Found, std::string> ClientInstall::read_with_resource_dlls(
+std::expected<ClientInstall::Found, InstallError> ClientInstall::read_with_resource_dlls(
     const std::filesystem::path& game_folder) {
     ZARNIK_TRY_ASSIGN(auto root, install::client_install::canonical(game_folder));
     ZARNIK_TRY_ASSIGN(auto definitions_file, install::client_install::resolve_file(root, "Resources/ClientDefinitions.ini"));
@@ -89,7 +89,7 @@ std::expected<ClientInstall::Found, std::string> ClientInstall::read_with_resour
     if (auto campaigns = campaigns::read(root, definitions, theme)) {
         install->campaigns = std::move(*campaigns);
     } else {
-        store::log::record(store::log::Level::Warn, log_target, "Skipping the client's campaign catalog: {}", campaigns.error());
+        store::log::record(store::log::Level::Warn, log_target, "Skipping the client's campaign catalog: {}", campaigns.error().display());
         install->campaigns.emplace();
     }
 
@@ -105,7 +105,7 @@ std::expected<ClientInstall::Found, std::string> ClientInstall::read_with_resour
     auto multiplayer = install::client_install::read_multiplayer(root, definitions);
     bool no_catalog = false;
     if (!multiplayer) {
-        store::log::record(store::log::Level::Warn, log_target, "Skipping the client's multiplayer catalog: {}", multiplayer.error());
+        store::log::record(store::log::Level::Warn, log_target, "Skipping the client's multiplayer catalog: {}", multiplayer.error().display());
     } else if (!*multiplayer) {
         no_catalog = true;
     } else {
@@ -126,14 +126,14 @@ const ClientCampaign* ClientInstall::loose_campaign(std::string_view name) const
     return nullptr;
 }
 
-std::expected<std::filesystem::path, std::string> install::client_install::loose_path(
+std::expected<std::filesystem::path, InstallError> install::client_install::loose_path(
     const ClientCampaign& campaign, const std::filesystem::path& game_folder) {
     ZARNIK_TRY_ASSIGN(auto found, resolve_client_file(game_folder, campaign.map));
     if (found) {
         const std::filesystem::path expected = game_folder / std::filesystem::path(campaign.map);
         if (std::ranges::equal(*found, expected)) return *found;
     }
-    return std::unexpected(fmt::format("Launcher mission map {} has moved or is missing from the mod", campaign.map));
+    return std::unexpected(InstallError::missing(fmt::format("Launcher mission map {} has moved or is missing from the mod", campaign.map)));
 }
 
 }  // namespace zarnik::assets::install

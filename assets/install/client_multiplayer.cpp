@@ -79,15 +79,15 @@ std::variant<std::monostate, std::uint8_t, InvalidCount> player_count(const Clie
     return std::monostate{};
 }
 
-std::expected<std::optional<ClientMultiplayer>, std::string> read_multiplayer(const std::filesystem::path& root,
+std::expected<std::optional<ClientMultiplayer>, InstallError> read_multiplayer(const std::filesystem::path& root,
                                                                               const ClientIni& definitions) {
-    using Result = std::expected<std::optional<ClientMultiplayer>, std::string>;
+    using Result = std::expected<std::optional<ClientMultiplayer>, InstallError>;
     const auto configured = definitions.value("Settings", "MPMapsPath");
     const bool from_setting = configured && !configured->empty();
     const std::string catalog_path = from_setting ? std::string(*configured) : std::string("INI/MPMaps.ini");
     ZARNIK_TRY_ASSIGN(auto catalog_file, resolve_file(root, catalog_path));
     if (!catalog_file) {
-        if (from_setting) return std::unexpected("Client map catalog is unavailable: " + catalog_path);
+        if (from_setting) return std::unexpected(InstallError::missing("Client map catalog is unavailable: " + catalog_path));
         return Result(std::nullopt);
     }
     ZARNIK_TRY_ASSIGN(auto read, ClientIni::read(*catalog_file));
@@ -96,7 +96,7 @@ std::expected<std::optional<ClientMultiplayer>, std::string> read_multiplayer(co
     std::string extension = "map";
     if (const auto value = definitions.value("Settings", "MapFileExtension")) {
         const bool plain = !value->empty() && std::all_of(value->begin(), value->end(), util::text::ascii::is_alnum);
-        if (!plain) return std::unexpected(std::string("[Settings] MapFileExtension must be a plain file extension"));
+        if (!plain) return std::unexpected(InstallError::invalid_value("[Settings] MapFileExtension must be a plain file extension"));
         extension = *value;
     }
 

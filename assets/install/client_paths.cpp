@@ -26,9 +26,9 @@ bool part_ok(std::string_view part) {
 
 }  // namespace
 
-std::expected<std::vector<std::string>, std::string> path_parts(std::string_view text) {
+std::expected<std::vector<std::string>, InstallError> path_parts(std::string_view text) {
     const auto refuse = [&] {
-        return std::unexpected(fmt::format("Client path must stay inside the selected folder: {}", util::text::utf8::debug_quoted(text)));
+        return std::unexpected(InstallError::outside_folder(fmt::format("Client path must stay inside the selected folder: {}", util::text::utf8::debug_quoted(text))));
     };
     if (text.size() > max_client_path_bytes) return refuse();
     // The shared rule first (NUL, absolute, drives, "." and ".."), then this
@@ -47,10 +47,10 @@ std::expected<std::vector<std::string>, std::string> path_parts(std::string_view
     return parts;
 }
 
-std::expected<std::filesystem::path, std::string> canonical(const std::filesystem::path& path) {
+std::expected<std::filesystem::path, InstallError> canonical(const std::filesystem::path& path) {
     std::error_code error;
     auto result = std::filesystem::canonical(path, error);
-    if (error) return std::unexpected(fmt::format("Cannot resolve {}: {}", path.string(), error.message()));
+    if (error) return std::unexpected(InstallError::io(fmt::format("Cannot resolve {}: {}", path.string(), error.message())));
     return result;
 }
 
@@ -63,7 +63,7 @@ bool starts_with_components(const std::filesystem::path& path, const std::filesy
     return true;
 }
 
-std::expected<std::optional<std::filesystem::path>, std::string> resolve_file(const std::filesystem::path& root,
+std::expected<std::optional<std::filesystem::path>, InstallError> resolve_file(const std::filesystem::path& root,
                                                                               std::string_view text) {
     ZARNIK_TRY_ASSIGN(auto parts, path_parts(text));
     std::filesystem::path current = root;
@@ -72,7 +72,7 @@ std::expected<std::optional<std::filesystem::path>, std::string> resolve_file(co
         if (!entry) return std::optional<std::filesystem::path>{};
         ZARNIK_TRY_ASSIGN(auto resolved, install::client_install::canonical(*entry));
         if (!starts_with_components(resolved, root)) {
-            return std::unexpected(fmt::format("Client path resolves outside the selected folder: {}", text));
+            return std::unexpected(InstallError::outside_folder(fmt::format("Client path resolves outside the selected folder: {}", text)));
         }
         current = std::move(resolved);
     }
@@ -81,23 +81,23 @@ std::expected<std::optional<std::filesystem::path>, std::string> resolve_file(co
     return std::optional<std::filesystem::path>{std::move(current)};
 }
 
-std::expected<std::string, std::string> relative_file_name(const std::filesystem::path& root,
+std::expected<std::string, InstallError> relative_file_name(const std::filesystem::path& root,
                                                            const std::filesystem::path& path) {
-    if (!starts_with_components(path, root)) return std::unexpected(std::string("Map is outside the selected folder"));
+    if (!starts_with_components(path, root)) return std::unexpected(InstallError::outside_folder("Map is outside the selected folder"));
     auto p = path.begin();
     for (auto r = root.begin(); r != root.end() && !(r->empty() && std::next(r) == root.end()); ++r) ++p;
     std::string out;
     for (; p != path.end(); ++p) {
         const std::string part = p->string();
         if (part.empty()) continue;
-        if (!util::text::utf8::valid(part)) return std::unexpected(std::string("Client map path is not UTF-8"));
+        if (!util::text::utf8::valid(part)) return std::unexpected(InstallError::invalid_value("Client map path is not UTF-8"));
         if (!out.empty()) out += '/';
         out += part;
     }
     return out;
 }
 
-std::expected<std::optional<std::filesystem::path>, std::string> resolve_client_file(
+std::expected<std::optional<std::filesystem::path>, InstallError> resolve_client_file(
     const std::filesystem::path& folder, std::string_view text) {
     ZARNIK_TRY_ASSIGN(auto root, install::client_install::canonical(folder));
     ZARNIK_TRY_ASSIGN(auto found, resolve_file(root, text));
@@ -106,7 +106,7 @@ std::expected<std::optional<std::filesystem::path>, std::string> resolve_client_
     return std::optional<std::filesystem::path>{folder / std::filesystem::path(name)};
 }
 
-std::expected<std::optional<std::filesystem::path>, std::string> theme_file(
+std::expected<std::optional<std::filesystem::path>, InstallError> theme_file(
     const std::filesystem::path& root, const std::optional<std::string>& theme_folder, std::string_view file_name) {
     ZARNIK_TRY(path_parts(file_name));
     if (theme_folder) {

@@ -123,10 +123,10 @@ bool declares_hook(std::string_view chunk) {
            rest.front() != ';';
 }
 
-std::expected<void, std::string> apply(const std::filesystem::path& mod_folder, const ResourceDlls& dlls,
+std::expected<void, InstallError> apply(const std::filesystem::path& mod_folder, const ResourceDlls& dlls,
                                        ResourceConfig& config, bool cd_layout) {
     const auto listing = util::platform::case_insensitive_path::native_listing(mod_folder);
-    if (!listing) return std::unexpected(listing.error().display());
+    if (!listing) return std::unexpected(InstallError::io(listing.error().display()));
 
     struct Dll {
         std::string lower_name;
@@ -182,11 +182,11 @@ std::expected<void, std::string> apply(const std::filesystem::path& mod_folder, 
         }
     }
     if (!budget) {
-        return std::unexpected(std::string(
+        return std::unexpected(InstallError::limit(
             "The mod exceeds the filename scan limits (64 MiB per DLL, 256 KiB per hook list, 256 MiB total). Set "
             "the filenames in mod.ini."));
     }
-    if (auto error = patch::finish_names(names, cd_layout)) return std::unexpected(std::move(*error));
+    if (auto error = patch::finish_names(names, cd_layout)) return std::unexpected(InstallError::invalid_value(std::move(*error)));
     if (names.empty()) return {};
 
     util::platform::IniRootConfig& roots = config.ini_roots;
@@ -201,17 +201,17 @@ std::expected<void, std::string> apply(const std::filesystem::path& mod_folder, 
     }
     for (const auto& [slot, value] : names) {
         if (!value) {
-            return std::unexpected(fmt::format(
+            return std::unexpected(InstallError::invalid_value(fmt::format(
                 "The mod's DLLs give an incomplete or conflicting {} filename. Set the filenames in mod.ini.",
-                patch::slot_name(slot)));
+                patch::slot_name(slot))));
         }
         set_slot(config, slot, *value);
     }
     if (auto valid = roots.validate(); !valid) {
-        return std::unexpected(fmt::format("Mod DLL filenames: {}. Set the filenames in mod.ini.", valid.error()));
+        return std::unexpected(InstallError::invalid_value(fmt::format("Mod DLL filenames: {}. Set the filenames in mod.ini.", valid.error())));
     }
     if (auto valid = config.archive_names.validate(); !valid) {
-        return std::unexpected(fmt::format("Mod DLL filenames: {}. Set the filenames in mod.ini.", valid.error()));
+        return std::unexpected(InstallError::invalid_value(fmt::format("Mod DLL filenames: {}. Set the filenames in mod.ini.", valid.error())));
     }
     return {};
 }

@@ -22,7 +22,7 @@ bool regular_file_any_case(const std::filesystem::path& folder, std::string_view
 
 }  // namespace
 
-std::expected<ResourceConfig, std::string> mod_resources_for_media(const util::packaging::mod_package::ModFolder& game_folder,
+std::expected<ResourceConfig, InstallError> mod_resources_for_media(const util::packaging::mod_package::ModFolder& game_folder,
                                                                    const ModDefinition& definition,
                                                                    const util::platform::IniRootConfig& launch_roots,
                                                                    store::MediaArchiveMode media) {
