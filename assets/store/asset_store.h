@@ -11,6 +11,14 @@
 // room INI overrides; `AssetStore<R>` adds the room INI source R (anything with
 // `RoomIniAnswer raw(std::string_view) const`). The store is built and changed
 // with exclusive access; name resolution is const and may run on any thread.
+//
+// Its operations are defined one concern to a source file: asset_store.cpp
+// (state, name resolution, loose folders, registration), asset_store_startup,
+// asset_store_theater (theater and sidebar archives), asset_store_folders
+// (relative paths below the mod folder and install root), asset_store_cache
+// (pinned names, load cache), asset_store_saved_load, asset_store_mod (the
+// mod's files and the one checked path for reading them), asset_store_audio,
+// asset_store_presentation and asset_store_ini_roots.
 
 #include <concepts>
 #include <cstddef>
@@ -358,8 +366,8 @@ private:
         const media::SelectedAudioFile& file) const;
     // Logs a loose file refused by the checks above.
     static void warn_refused(const LooseAsset& loose, const AssetError& error);
-    // Step 7 of start-up: the audio index and bag pairs are chosen by the
-    // audio pair selection, which is not part of the store yet.
+    // The start-up step that records where the audio index and bag pairs are
+    // (`select_audio_pair()`); it files no issue.
     void select_audio_pair(IssueList* issues);
     std::size_t mounted_match(std::string_view name) const;    // npos when none
     std::size_t unmounted_match(std::string_view name) const;  // npos when none
