@@ -17,36 +17,16 @@ std::optional<PinnedNames> AssetStoreBase::replace_pinned_names(std::optional<Pi
     std::unordered_set<std::uint32_t> affected;
     if (pinned_) affected.insert(pinned_->ids().begin(), pinned_->ids().end());
     if (pinned) affected.insert(pinned->ids().begin(), pinned->ids().end());
-    drop_cached_loads_of_ids(affected);
+    load_cache_->drop_ids(affected);
     std::swap(pinned_, pinned);
     return pinned;
 }
 
-void AssetStoreBase::drop_cached_loads_from(const std::vector<std::string>& labels) {
-    if (labels.empty()) return;
-    std::lock_guard lock(load_cache_->mutex);
-    std::erase_if(load_cache_->entries, [&](const auto& entry) {
-        return std::find(labels.begin(), labels.end(), *entry.second.source) != labels.end();
-    });
-}
-
-void AssetStoreBase::drop_cached_loads_of_ids(const std::unordered_set<std::uint32_t>& ids) {
-    if (ids.empty()) return;
-    std::lock_guard lock(load_cache_->mutex);
-    std::erase_if(load_cache_->entries, [&](const auto& entry) { return ids.contains(entry.first); });
-}
-
-std::size_t AssetStoreBase::cached_load_count() const {
-    std::lock_guard lock(load_cache_->mutex);
-    return load_cache_->entries.size();
-}
+std::size_t AssetStoreBase::cached_load_count() const { return load_cache_->size(); }
 
 std::optional<MixFileLoad> AssetStoreBase::load_file_from_mix(std::string_view name) const {
     const std::uint32_t id = archive::mix_hash::mix_hash(name);
-    {
-        std::lock_guard lock(load_cache_->mutex);
-        if (auto it = load_cache_->entries.find(id); it != load_cache_->entries.end()) return it->second;
-    }
+    if (auto cached = load_cache_->find(id)) return cached;
     std::optional<std::span<const std::uint8_t>> bytes;
     std::string_view source;
     if (const LooseAsset* loose = loose_asset(name)) {
@@ -66,8 +46,7 @@ std::optional<MixFileLoad> AssetStoreBase::load_file_from_mix(std::string_view n
     }
     if (!bytes) return std::nullopt;
     MixFileLoad load{SharedBytes::copy_of(*bytes), std::make_shared<const std::string>(source)};
-    std::lock_guard lock(load_cache_->mutex);
-    return load_cache_->entries.try_emplace(id, std::move(load)).first->second;
+    return load_cache_->offer(id, std::move(load));
 }
 
 }  // namespace zarnik::assets::store

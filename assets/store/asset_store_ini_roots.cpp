@@ -1,5 +1,6 @@
 // The selection of the gameplay INI roots.
 #include "assets/store/asset_store.h"
+#include "assets/store/ini_root_selection.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

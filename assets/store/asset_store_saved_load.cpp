@@ -20,12 +20,9 @@ constexpr std::string_view kSavedLoadPalettes[] = {"VKII.PAL", "OBSERVER.PAL", "
 
 AssetStoreBase::SavedLoadSnapshot AssetStoreBase::saved_load_snapshot() const {
     SavedLoadSnapshot snapshot{pinned_, mounted_, active_theater_, theater_names_, sidebar_names_, {}};
-    std::lock_guard lock(load_cache_->mutex);
     for (std::string_view palette : kSavedLoadPalettes) {
         const std::uint32_t id = archive::mix_hash::mix_hash(palette);
-        const auto it = load_cache_->entries.find(id);
-        snapshot.palette_loads.emplace_back(
-            id, it == load_cache_->entries.end() ? std::nullopt : std::optional<MixFileLoad>(it->second));
+        snapshot.palette_loads.emplace_back(id, load_cache_->find(id));
     }
     return snapshot;
 }
@@ -49,16 +46,7 @@ void AssetStoreBase::restore_saved_load_snapshot(SavedLoadSnapshot snapshot) {
     active_theater_ = std::move(snapshot.active_theater);
     theater_names_ = std::move(snapshot.theater_names);
     sidebar_names_ = std::move(snapshot.sidebar_names);
-    {
-        std::lock_guard lock(load_cache_->mutex);
-        for (auto& [id, load] : snapshot.palette_loads) {
-            if (load) {
-                load_cache_->entries.insert_or_assign(id, std::move(*load));
-            } else {
-                load_cache_->entries.erase(id);
-            }
-        }
-    }
+    for (auto& [id, load] : snapshot.palette_loads) load_cache_->restore(id, std::move(load));
     rebuild_id_index();
 }
 

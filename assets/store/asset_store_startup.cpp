@@ -44,7 +44,7 @@ std::expected<bool, AssetError> AssetStoreBase::mount_named_archive(std::string_
     if (const LooseAsset* loose = loose_asset(name)) {
         ZARNIK_TRY_ASSIGN(auto archive, archive::MixArchive::load(loose->path()));
         if (auto at = unmounted_match(name); at != std::string::npos) {
-            drop_cached_loads_from({unmounted_[at].name});
+            load_cache_->drop_from({unmounted_[at].name});
             unmounted_.erase(unmounted_.begin() + static_cast<std::ptrdiff_t>(at));
         }
         append_registered_archive(NamedArchive{std::string(name), std::move(archive)});

@@ -46,7 +46,7 @@ void AssetStoreBase::deactivate(std::vector<std::string> names) {
     mounted_ = std::move(kept);
     rebuild_id_index();
     // Files loaded from archives that left the search order must not be served again.
-    drop_cached_loads_from(leaving);
+    load_cache_->drop_from(leaving);
 }
 
 namespace {
@@ -87,7 +87,7 @@ std::expected<bool, AssetError> AssetStoreBase::activate_located(std::string_vie
         case ArchiveLocation::Kind::Loose: {
             ZARNIK_TRY_ASSIGN(auto archive, archive::MixArchive::load(location->path));
             if (auto at = unmounted_match(name); at != std::string::npos) {
-                drop_cached_loads_from({unmounted_[at].name});
+                load_cache_->drop_from({unmounted_[at].name});
                 unmounted_.erase(unmounted_.begin() + static_cast<std::ptrdiff_t>(at));
             }
             append_registered_archive(NamedArchive{std::string(name), std::move(archive)});
@@ -196,7 +196,7 @@ std::expected<bool, AssetError> AssetStoreBase::activate_sidebar_archives(std::i
     std::unordered_set<std::uint32_t> palettes;
     for (std::string_view palette : {"VKII.PAL", "OBSERVER.PAL", "SIDEBAR.PAL", "UIBKGD.PAL"})
         palettes.insert(archive::mix_hash::mix_hash(palette));
-    drop_cached_loads_of_ids(palettes);
+    load_cache_->drop_ids(palettes);
     return true;
 }
 
