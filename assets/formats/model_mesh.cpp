@@ -34,9 +34,8 @@ std::expected<std::optional<std::size_t>, ModelError> resolve_texture(const gltf
 
 // Index accessor: unsigned bytes, 16-bit or 32-bit values.
 std::expected<std::vector<std::uint32_t>, ModelError> read_indices(const gltf::Reader& reader, std::uint64_t index) {
-    auto accessor = reader.accessor(index, 1);
-    if (!accessor) return std::unexpected(accessor.error());
-    const gltf::AccessorJson& a = **accessor;
+    ZARNIK_TRY_ASSIGN(auto accessor, reader.accessor(index, 1));
+    const gltf::AccessorJson& a = *accessor;
     if (a.normalized) return std::unexpected(ModelError::malformed("normalized indices"));
     if (a.component_type < 5120 || a.component_type > 5126 || a.component_type == 5124) {
         return std::unexpected(ModelError::malformed(fmt::format("componentType {}", a.component_type)));

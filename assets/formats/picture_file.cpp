@@ -263,25 +263,24 @@ std::expected<PngDecoder, PictureError> open_png(std::span<const std::uint8_t> f
     d.ihdr = ihdr->data;
     std::size_t offset = 8 + ihdr->whole.size();
     for (;;) {
-        auto chunk = chunk_at(file, offset);
-        if (!chunk) return std::unexpected(chunk.error());
-        if (chunk->is("IDAT")) {
+        ZARNIK_TRY_ASSIGN(auto chunk, chunk_at(file, offset));
+        if (chunk.is("IDAT")) {
             d.idat_offset = offset;
             break;
         }
-        if (chunk->is("IEND")) return std::unexpected(PictureError::png("no image data"));
-        if (chunk->is("fdAT")) return std::unexpected(PictureError::png("an fdAT chunk before the image data"));
-        if (chunk->is("acTL")) {
-            ZARNIK_TRY(check_crc(*chunk));
-            if (chunk->data.size() != 8) return std::unexpected(PictureError::png("an acTL chunk of the wrong size"));
-            if (!d.animation_frames) d.animation_frames = be32(chunk->data.data());
-        } else if (chunk->is("fcTL")) {
-            ZARNIK_TRY_ASSIGN(auto fctl, parse_fctl(*chunk));
+        if (chunk.is("IEND")) return std::unexpected(PictureError::png("no image data"));
+        if (chunk.is("fdAT")) return std::unexpected(PictureError::png("an fdAT chunk before the image data"));
+        if (chunk.is("acTL")) {
+            ZARNIK_TRY(check_crc(chunk));
+            if (chunk.data.size() != 8) return std::unexpected(PictureError::png("an acTL chunk of the wrong size"));
+            if (!d.animation_frames) d.animation_frames = be32(chunk.data.data());
+        } else if (chunk.is("fcTL")) {
+            ZARNIK_TRY_ASSIGN(auto fctl, parse_fctl(chunk));
             if (!d.default_fctl) d.default_fctl = fctl;
         } else {
-            d.header_chunks.push_back(chunk->whole);
+            d.header_chunks.push_back(chunk.whole);
         }
-        offset += chunk->whole.size();
+        offset += chunk.whole.size();
     }
     // An fcTL without an animation control chunk means nothing.
     if (!d.animation_frames) d.default_fctl.reset();
@@ -330,12 +329,11 @@ std::expected<PngFrame, PictureError> next_png_frame(PngDecoder& d) {
     } else {
         // Skip to the next fcTL, then take its fdAT chunks.
         for (;;) {
-            auto chunk = chunk_at(d.file, offset);
-            if (!chunk) return std::unexpected(chunk.error());
-            offset += chunk->whole.size();
-            if (chunk->is("IEND")) return std::unexpected(PictureError::png("fewer frames than the acTL chunk counts"));
-            if (chunk->is("fcTL")) {
-                auto fctl = parse_fctl(*chunk);
+            ZARNIK_TRY_ASSIGN(auto chunk, chunk_at(d.file, offset));
+            offset += chunk.whole.size();
+            if (chunk.is("IEND")) return std::unexpected(PictureError::png("fewer frames than the acTL chunk counts"));
+            if (chunk.is("fcTL")) {
+                auto fctl = parse_fctl(chunk);
                 if (!fctl) return std::unexpected(fctl.error());
                 ZARNIK_TRY(check_fctl(*fctl, d, false));
                 frame.fctl = *fctl;
@@ -344,13 +342,12 @@ std::expected<PngFrame, PictureError> next_png_frame(PngDecoder& d) {
         }
         from_fdat = true;
         for (;;) {
-            auto chunk = chunk_at(d.file, offset);
-            if (!chunk) return std::unexpected(chunk.error());
-            if (!chunk->is("fdAT")) break;
-            ZARNIK_TRY(check_crc(*chunk));
-            if (chunk->data.size() < 4) return std::unexpected(PictureError::png("an fdAT chunk of the wrong size"));
-            parts.push_back(chunk->data.subspan(4));
-            offset += chunk->whole.size();
+            ZARNIK_TRY_ASSIGN(auto chunk, chunk_at(d.file, offset));
+            if (!chunk.is("fdAT")) break;
+            ZARNIK_TRY(check_crc(chunk));
+            if (chunk.data.size() < 4) return std::unexpected(PictureError::png("an fdAT chunk of the wrong size"));
+            parts.push_back(chunk.data.subspan(4));
+            offset += chunk.whole.size();
         }
         if (parts.empty()) return std::unexpected(PictureError::png("an fcTL chunk without frame data"));
     }

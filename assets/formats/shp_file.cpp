@@ -138,20 +138,19 @@ std::expected<ShpFrame, store::AssetError> ShpFile::frame_at(std::span<const std
     frame.radar_color = header.radar_color;
     if (header.empty()) return frame;
 
-    auto data = frame_data_at(bytes, index, header.data_offset);
-    if (!data) return std::unexpected(data.error());
+    ZARNIK_TRY_ASSIGN(auto data, frame_data_at(bytes, index, header.data_offset));
     if (header.run_length_encoded()) {
-        auto pixels = formats::shp_decode::decode_rle_frame(*data, header.width, header.height);
+        auto pixels = formats::shp_decode::decode_rle_frame(data, header.width, header.height);
         if (!pixels) return std::unexpected(pixels.error());
         frame.pixels = std::move(*pixels);
         return frame;
     }
     const std::size_t needed = static_cast<std::size_t>(header.width) * header.height;
-    if (data->size() < needed) {
+    if (data.size() < needed) {
         return std::unexpected(formats::shp_decode::parse_error(fmt::format(
-            "Frame {} raw data extends past end of file ({} of {} bytes)", index, data->size(), needed)));
+            "Frame {} raw data extends past end of file ({} of {} bytes)", index, data.size(), needed)));
     }
-    frame.pixels.assign(data->begin(), data->begin() + static_cast<std::ptrdiff_t>(needed));
+    frame.pixels.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(needed));
     return frame;
 }
 

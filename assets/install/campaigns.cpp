@@ -135,8 +135,7 @@ std::expected<std::optional<std::vector<ClientCampaign>>, InstallError> campaign
                 if (!fields) continue;
                 const std::string label =
                     fields->first.empty() ? fmt::format("Chapter {}", number) : std::string(fields->first);
-                auto appended = reader.append(fields->second, label, &groups);
-                if (!appended) return std::unexpected(std::move(appended.error()));
+                ZARNIK_TRY(reader.append(fields->second, label, &groups));
             }
             return Result(reader.take());
         }

@@ -236,8 +236,7 @@ std::expected<std::vector<float>, store::AssetError> BinkAudioDecoder::decode_pa
             (void)skipped;
         }
         for (std::size_t ch = 0; ch < dch; ++ch) {
-            auto r = decode_channel(reader, channel_[ch]);
-            if (!r) return std::unexpected(std::move(r.error()));
+            ZARNIK_TRY(decode_channel(reader, channel_[ch]));
             for (float& s : channel_[ch]) s = std::clamp(s, -1.0f, max_sample);
         }
         if (!first_) {

@@ -137,8 +137,7 @@ std::expected<std::span<const std::uint8_t>, store::AssetError> BinkFile::video_
 
 std::expected<std::vector<BinkAudioPacket>, store::AssetError> BinkFile::audio_packets(std::size_t frame) const {
     std::vector<BinkAudioPacket> out;
-    auto r = cut(frame, &out);
-    if (!r) return std::unexpected(r.error());
+    ZARNIK_TRY(cut(frame, &out));
     return out;
 }
 

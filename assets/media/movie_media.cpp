@@ -19,8 +19,7 @@ std::expected<WebmMovie, store::AssetError> probe_webm(std::span<const std::uint
     ZARNIK_TRY_ASSIGN(auto movie, WebmMovie::parse(store::SharedBytes::copy_of(bytes)));
     ZARNIK_TRY_ASSIGN(auto decoder, Av1Decoder::create(movie.width(), movie.height()));
     ZARNIK_TRY_ASSIGN(auto packet, movie.video_packet(0));
-    auto frame = decoder.decode_frame(packet);
-    if (!frame) return std::unexpected(frame.error());
+    ZARNIK_TRY(decoder.decode_frame(packet));
     return movie;
 }
 

@@ -163,20 +163,19 @@ struct Walk {
     std::expected<void, store::AssetError> segment(std::size_t start, std::size_t end) {
         std::size_t position = start;
         while (position < end) {
-            auto child = webm::element(data, position, end);
-            if (!child) return std::unexpected(child.error());
-            if (child->id == webm::kCluster) {
-                ZARNIK_TRY_ASSIGN(auto next, cluster(*child, end));
+            ZARNIK_TRY_ASSIGN(auto child, webm::element(data, position, end));
+            if (child.id == webm::kCluster) {
+                ZARNIK_TRY_ASSIGN(auto next, cluster(child, end));
                 position = next;
                 continue;
             }
-            if (!child->has_size) return std::unexpected(fail("unknown-size segment child"));
-            if (child->id == webm::kInfo) {
-                if (auto done = info(*child); !done) return done;
-            } else if (child->id == webm::kTracks) {
-                if (auto done = tracks_element(*child); !done) return done;
+            if (!child.has_size) return std::unexpected(fail("unknown-size segment child"));
+            if (child.id == webm::kInfo) {
+                if (auto done = info(child); !done) return done;
+            } else if (child.id == webm::kTracks) {
+                if (auto done = tracks_element(child); !done) return done;
             }
-            position = child->end;
+            position = child.end;
         }
         return {};
     }

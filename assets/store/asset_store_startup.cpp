@@ -367,8 +367,7 @@ std::expected<AssetStoreBase, AssetError> AssetStoreBase::probe_root(const fs::p
 }
 
 std::expected<void, AssetError> AssetStoreBase::load_nested(std::string_view name) {
-    auto mounted = mount_named_archive(name, true);
-    if (!mounted) return std::unexpected(mounted.error());
+    ZARNIK_TRY(mount_named_archive(name, true));
     return {};
 }
 
