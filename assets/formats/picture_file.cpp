@@ -257,11 +257,10 @@ std::expected<PngDecoder, PictureError> open_png(std::span<const std::uint8_t> f
     }
     PngDecoder d;
     d.file = file;
-    auto ihdr = chunk_at(file, 8);
-    if (!ihdr) return std::unexpected(ihdr.error());
-    if (!ihdr->is("IHDR") || ihdr->data.size() != 13) return std::unexpected(PictureError::png("no IHDR chunk first"));
-    d.ihdr = ihdr->data;
-    std::size_t offset = 8 + ihdr->whole.size();
+    ZARNIK_TRY_ASSIGN(auto ihdr, chunk_at(file, 8));
+    if (!ihdr.is("IHDR") || ihdr.data.size() != 13) return std::unexpected(PictureError::png("no IHDR chunk first"));
+    d.ihdr = ihdr.data;
+    std::size_t offset = 8 + ihdr.whole.size();
     for (;;) {
         ZARNIK_TRY_ASSIGN(auto chunk, chunk_at(file, offset));
         if (chunk.is("IDAT")) {
@@ -333,10 +332,9 @@ std::expected<PngFrame, PictureError> next_png_frame(PngDecoder& d) {
             offset += chunk.whole.size();
             if (chunk.is("IEND")) return std::unexpected(PictureError::png("fewer frames than the acTL chunk counts"));
             if (chunk.is("fcTL")) {
-                auto fctl = parse_fctl(chunk);
-                if (!fctl) return std::unexpected(fctl.error());
-                ZARNIK_TRY(check_fctl(*fctl, d, false));
-                frame.fctl = *fctl;
+                ZARNIK_TRY_ASSIGN(auto fctl, parse_fctl(chunk));
+                ZARNIK_TRY(check_fctl(fctl, d, false));
+                frame.fctl = fctl;
                 break;
             }
         }
@@ -433,10 +431,9 @@ std::expected<FrameStream, PictureError> FrameStream::open(std::span<const std::
         std::uint32_t count = 1;
         if (info.animated) {
             if (bytes.size() < 20) return std::unexpected(PictureError::no_frames());
-            auto frames = formats::picture_detail::webp_frames(bytes, info.width, info.height);
-            if (!frames) return std::unexpected(frames.error());
-            count = static_cast<std::uint32_t>(frames->size());
-            decoder->frames = std::move(*frames);
+            ZARNIK_TRY_ASSIGN(auto frames, formats::picture_detail::webp_frames(bytes, info.width, info.height));
+            count = static_cast<std::uint32_t>(frames.size());
+            decoder->frames = std::move(frames);
         }
         const std::uint64_t pixels = std::uint64_t{info.width} * info.height;
         if (pixels > kPictureStorageLimit / 8) return std::unexpected(PictureError::too_large(saturating_mul(pixels, 8)));

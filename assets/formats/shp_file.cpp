@@ -140,9 +140,8 @@ std::expected<ShpFrame, store::AssetError> ShpFile::frame_at(std::span<const std
 
     ZARNIK_TRY_ASSIGN(auto data, frame_data_at(bytes, index, header.data_offset));
     if (header.run_length_encoded()) {
-        auto pixels = formats::shp_decode::decode_rle_frame(data, header.width, header.height);
-        if (!pixels) return std::unexpected(pixels.error());
-        frame.pixels = std::move(*pixels);
+        ZARNIK_TRY_ASSIGN(auto pixels, formats::shp_decode::decode_rle_frame(data, header.width, header.height));
+        frame.pixels = std::move(pixels);
         return frame;
     }
     const std::size_t needed = static_cast<std::size_t>(header.width) * header.height;

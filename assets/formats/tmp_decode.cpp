@@ -214,9 +214,8 @@ std::expected<CellLayout, store::AssetError> read_cell_layout(std::span<const st
     if (!walked) return std::unexpected(walked.error());
     const std::uint64_t diamond_bytes = *walked;
 
-    auto diamond_color = checked_cell_slice(bytes, cell_offset, kCellHeaderSize, diamond_bytes, "diamond color");
-    if (!diamond_color) return std::unexpected(diamond_color.error());
-    layout.diamond_color = *diamond_color;
+    ZARNIK_TRY_ASSIGN(auto diamond_color, checked_cell_slice(bytes, cell_offset, kCellHeaderSize, diamond_bytes, "diamond color"));
+    layout.diamond_color = diamond_color;
     if (layout.has_depth()) {
         ZARNIK_TRY_ASSIGN(auto slice, checked_cell_slice(bytes, cell_offset, diamond_depth_offset, diamond_bytes, "diamond depth"));
         layout.diamond_depth = slice;
@@ -238,20 +237,18 @@ std::expected<CellLayout, store::AssetError> read_cell_layout(std::span<const st
 }
 
 std::expected<TmpTile, store::AssetError> decode_cell(const CellLayout& layout) {
-    auto color = zeroed_plane(layout.pixels(), "color");
-    if (!color) return std::unexpected(color.error());
-    auto depth = zeroed_plane(layout.pixels(), "depth");
-    if (!depth) return std::unexpected(depth.error());
+    ZARNIK_TRY_ASSIGN(auto color, zeroed_plane(layout.pixels(), "color"));
+    ZARNIK_TRY_ASSIGN(auto depth, zeroed_plane(layout.pixels(), "depth"));
 
     const auto column = static_cast<std::uint64_t>(-layout.left);
     const auto row = static_cast<std::uint64_t>(-layout.top);
-    if (auto done = unpack_diamond(layout.diamond_color, *color, layout.width, layout.tile_width, layout.tile_height,
+    if (auto done = unpack_diamond(layout.diamond_color, color, layout.width, layout.tile_width, layout.tile_height,
                                    column, row);
         !done) {
         return std::unexpected(done.error());
     }
     if (layout.diamond_depth) {
-        if (auto done = unpack_diamond(*layout.diamond_depth, *depth, layout.width, layout.tile_width,
+        if (auto done = unpack_diamond(*layout.diamond_depth, depth, layout.width, layout.tile_width,
                                        layout.tile_height, column, row);
             !done) {
             return std::unexpected(done.error());
@@ -259,7 +256,7 @@ std::expected<TmpTile, store::AssetError> decode_cell(const CellLayout& layout) 
     }
     if (layout.extra_color) {
         if (auto done = overlay_extra(*layout.extra_color, layout.extra_depth, layout.extra_width, layout.extra_height,
-                                      *color, *depth, layout.width, static_cast<std::uint64_t>(layout.dx - layout.left),
+                                      color, depth, layout.width, static_cast<std::uint64_t>(layout.dx - layout.left),
                                       static_cast<std::uint64_t>(layout.dy - layout.top));
             !done) {
             return std::unexpected(done.error());
@@ -267,8 +264,8 @@ std::expected<TmpTile, store::AssetError> decode_cell(const CellLayout& layout) 
     }
 
     TmpTile tile;
-    tile.color = std::move(*color);
-    tile.depth = std::move(*depth);
+    tile.color = std::move(color);
+    tile.depth = std::move(depth);
     tile.width = layout.width;
     tile.height = layout.height;
     tile.extra_offset_y = static_cast<std::int32_t>(layout.dy);

@@ -76,9 +76,8 @@ std::expected<ClientInstall::Found, InstallError> ClientInstall::read_with_resou
     ZARNIK_TRY_ASSIGN(auto root, install::client_install::canonical(game_folder));
     ZARNIK_TRY_ASSIGN(auto definitions_file, install::client_install::resolve_file(root, "Resources/ClientDefinitions.ini"));
     if (!definitions_file) return Found{nullptr, ResourceDlls::all_dlls()};
-    auto read = ClientIni::read(*definitions_file);
-    if (!read) return std::unexpected(std::move(read.error()));
-    const ClientIni& definitions = *read;
+    ZARNIK_TRY_ASSIGN(auto read, ClientIni::read(*definitions_file));
+    const ClientIni& definitions = read;
 
     ResourceDlls dlls = ResourceDlls::from_launch(definitions.value("Settings", "GameExecutableNames"),
                                                   definitions.value("Settings", "GameLauncherExecutableName"),

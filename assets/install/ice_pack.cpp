@@ -93,13 +93,12 @@ std::expected<fs::path, IoError> terrain_directory_for(const fs::path& executabl
 }
 
 std::expected<fs::path, IoError> terrain_directory() {
-    auto executable = util::platform::platform_dir::current_executable();
-    if (!executable) return std::unexpected(executable.error());
+    ZARNIK_TRY_ASSIGN(auto executable, util::platform::platform_dir::current_executable());
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
     std::optional<fs::path> working_folder;
     if (!ec) working_folder = std::move(cwd);
-    return terrain_directory_for(*executable, working_folder, development_layout());
+    return terrain_directory_for(executable, working_folder, development_layout());
 }
 
 std::expected<std::vector<std::uint8_t>, IoError> read_bounded(const fs::path& path, std::uint64_t limit) {

@@ -32,10 +32,9 @@ std::expected<std::pair<BinkHeader, std::size_t>, store::AssetError> parse_fixed
         if (!v) return std::unexpected(bink(fmt::format("Bink header truncated: {} bytes, need at least 0x2C", data.size())));
         w[i] = *v;
     }
-    auto version = bink_version_from_tag(w[0]);
-    if (!version) return std::unexpected(version.error());
+    ZARNIK_TRY_ASSIGN(auto version, bink_version_from_tag(w[0]));
     BinkHeader h;
-    h.version = *version;
+    h.version = version;
     h.file_size = static_cast<std::uint64_t>(w[1]) + 8;
     h.frame_count = w[2];
     const std::uint32_t largest = w[3];

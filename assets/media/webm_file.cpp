@@ -221,13 +221,12 @@ std::expected<Vint, store::AssetError> vint(std::span<const std::uint8_t> data, 
 std::expected<ElementHeader, store::AssetError> element(std::span<const std::uint8_t> data, std::size_t position,
                                                  std::size_t limit) {
     if (limit > data.size()) return std::unexpected(fail("element limit out of range"));
-    auto id = vint(data, limit, position, 4);
-    if (!id) return std::unexpected(id.error());
-    const auto identifier = static_cast<std::uint32_t>(id->value | (std::uint64_t{1} << (7 * id->length)));
-    ZARNIK_TRY_ASSIGN(auto size, vint(data, limit, position + id->length, 8));
+    ZARNIK_TRY_ASSIGN(auto id, vint(data, limit, position, 4));
+    const auto identifier = static_cast<std::uint32_t>(id.value | (std::uint64_t{1} << (7 * id.length)));
+    ZARNIK_TRY_ASSIGN(auto size, vint(data, limit, position + id.length, 8));
     ElementHeader header;
     header.id = identifier;
-    header.data_start = position + id->length + size.length;
+    header.data_start = position + id.length + size.length;
     if (size.unknown_size) return header;
     header.has_size = true;
     if (size.value > limit - header.data_start)
