@@ -209,10 +209,9 @@ std::expected<CellLayout, store::AssetError> read_cell_layout(std::span<const st
         layout.height = static_cast<std::uint32_t>(height);
     }
 
-    const auto walked = diamond == nullptr ? diamond_byte_count(tile_width, tile_height)
-                                           : std::expected<std::uint64_t, store::AssetError>(*diamond);
-    if (!walked) return std::unexpected(walked.error());
-    const std::uint64_t diamond_bytes = *walked;
+    ZARNIK_TRY_ASSIGN(const std::uint64_t diamond_bytes,
+                      diamond == nullptr ? diamond_byte_count(tile_width, tile_height)
+                                         : std::expected<std::uint64_t, store::AssetError>(*diamond));
 
     ZARNIK_TRY_ASSIGN(auto diamond_color, checked_cell_slice(bytes, cell_offset, kCellHeaderSize, diamond_bytes, "diamond color"));
     layout.diamond_color = diamond_color;

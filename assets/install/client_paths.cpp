@@ -112,9 +112,8 @@ std::expected<std::optional<std::filesystem::path>, InstallError> theme_file(
     if (theme_folder) {
         std::string_view theme(*theme_folder);
         while (!theme.empty() && (theme.back() == '/' || theme.back() == '\\')) theme.remove_suffix(1);
-        auto found = resolve_file(root, fmt::format("Resources/{}/{}", theme, file_name));
-        if (!found) return std::unexpected(std::move(found.error()));
-        if (*found) return found;
+        ZARNIK_TRY_ASSIGN(auto found, resolve_file(root, fmt::format("Resources/{}/{}", theme, file_name)));
+        if (found) return found;
     }
     return resolve_file(root, fmt::format("Resources/{}", file_name));
 }

@@ -123,9 +123,8 @@ std::expected<std::vector<std::uint8_t>, IoError> read_bounded(const fs::path& p
 }
 
 std::expected<std::vector<std::uint8_t>, IoError> verified_file(const fs::path& folder, const IcePackFile& file) {
-    auto bytes = read_bounded(folder / file.name, file.size);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
-    if (!matches(*bytes, file)) return std::unexpected(mismatch_error(file));
+    ZARNIK_TRY_ASSIGN(auto bytes, read_bounded(folder / file.name, file.size));
+    if (!matches(bytes, file)) return std::unexpected(mismatch_error(file));
     return bytes;
 }
 

@@ -51,9 +51,8 @@ std::expected<ResourceConfig, InstallError> mod_resources_for_media(const util::
     }
     // A launch of the game without its expansion takes no patched names.
     if (launch_roots.profile != util::platform::IniProfile::Iv2 && !util::platform::iv2_launch::enabled()) {
-        auto applied = install::mod_filenames::apply(root, client.resource_dlls, config,
-                                            media.kind == store::MediaArchiveMode::Kind::CdWildcard);
-        if (!applied) return std::unexpected(std::move(applied.error()));
+        ZARNIK_TRY(install::mod_filenames::apply(root, client.resource_dlls, config,
+                                                 media.kind == store::MediaArchiveMode::Kind::CdWildcard));
     }
     return config;
 }
