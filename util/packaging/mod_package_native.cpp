@@ -10,7 +10,6 @@
 
 #include <fmt/format.h>
 
-#include "util/classic/string_routines.h"
 #include "util/text/utf8.h"
 #include "util/packaging/zip_archive.h"
 #include "util/text/ascii.h"
@@ -85,12 +84,12 @@ bool loose_definition(std::string_view lowered) {
 bool ignored(std::string_view name) noexcept {
     if (name.empty()) return false;
     if (name.front() == '.') return true;
-    return classic::eq_ignore_ascii_case(name, "__macosx") || classic::eq_ignore_ascii_case(name, "thumbs.db") || classic::eq_ignore_ascii_case(name, "desktop.ini");
+    return text::ascii::iequals(name, "__macosx") || text::ascii::iequals(name, "thumbs.db") || text::ascii::iequals(name, "desktop.ini");
 }
 
 bool asset_directory(std::string_view name) noexcept {
     for (std::string_view folder : {"ini", "maps", "hd_art", "taunts", "mixfiles", "resources", "widescreen"}) {
-        if (classic::eq_ignore_ascii_case(name, folder)) return true;
+        if (text::ascii::iequals(name, folder)) return true;
     }
     return false;
 }
@@ -143,7 +142,7 @@ std::expected<bool, platform::IoError> is_game_root(const fs::path& folder) {
             if (dot != std::string::npos) {
                 std::string_view extension = std::string_view(name).substr(dot + 1);
                 for (std::string_view known : kExtensions) {
-                    if (classic::eq_ignore_ascii_case(extension, known)) return true;
+                    if (text::ascii::iequals(extension, known)) return true;
                 }
             }
         } else if (S_ISDIR(entry.st_mode) && asset_directory(name)) {
