@@ -1,4 +1,5 @@
 #include "assets/archive/archive_names.h"
+#include "util/text/ascii.h"
 
 #include <fmt/format.h>
 
@@ -6,18 +7,8 @@ namespace zarnik::assets::archive {
 
 namespace {
 
-char lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_folded(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 bool stem_char(char c) noexcept {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    return util::text::ascii::is_alnum(c) || c == '-' || c == '_';
 }
 
 bool valid_prefix(std::string_view p) noexcept {
@@ -26,7 +17,7 @@ bool valid_prefix(std::string_view p) noexcept {
 
 bool valid_mix_name(std::string_view n) noexcept {
     if (n.size() < 5 || n.size() > 255) return false;
-    if (!equals_folded(n.substr(n.size() - 4), ".mix")) return false;
+    if (!util::text::ascii::iequals(n.substr(n.size() - 4), ".mix")) return false;
     std::string_view stem = n.substr(0, n.size() - 4);
     return archive_names::plain_stem(stem) && !archive_names::reserved_device(stem);
 }
@@ -68,11 +59,11 @@ bool plain_stem(std::string_view text) noexcept {
 
 bool reserved_device(std::string_view stem) noexcept {
     for (std::string_view dev : {"con", "prn", "aux", "nul"}) {
-        if (equals_folded(stem, dev)) return true;
+        if (util::text::ascii::iequals(stem, dev)) return true;
     }
     if (stem.size() == 4 && stem[3] >= '0' && stem[3] <= '9') {
         std::string_view head = stem.substr(0, 3);
-        return equals_folded(head, "com") || equals_folded(head, "lpt");
+        return util::text::ascii::iequals(head, "com") || util::text::ascii::iequals(head, "lpt");
     }
     return false;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "assets/archive/mix_hash.h"
+#include "util/error.h"
 
 namespace zarnik::assets::archive {
 
@@ -91,12 +92,11 @@ std::expected<MixArchive, store::AssetError> MixArchive::from_data(store::MixDat
                 return std::unexpected(
                     header_error(fmt::format("File too small for RSA key block: {} bytes (need at least 84)", n)));
             }
-            auto bf_key = archive::mix_crypto::extract_blowfish_key(b.subspan(4, 80), key);
-            if (!bf_key) return std::unexpected(bf_key.error());
+            ZARNIK_TRY_ASSIGN(auto bf_key, archive::mix_crypto::extract_blowfish_key(b.subspan(4, 80), key));
             if (n < 92) return std::unexpected(header_error("File too small for encrypted index header"));
             std::array<std::uint8_t, 8> head{};
             std::memcpy(head.data(), b.data() + 84, 8);
-            if (auto r = archive::mix_crypto::blowfish_decrypt_ecb(*bf_key, head); !r) return std::unexpected(r.error());
+            ZARNIK_TRY(archive::mix_crypto::blowfish_decrypt_ecb(bf_key, head));
             const std::size_t count = u16_at(head, 0);
             const std::size_t padded = ((12 * count + 4) & ~std::size_t{7}) + 8;
             if (n - 84 < padded) {
@@ -104,10 +104,9 @@ std::expected<MixArchive, store::AssetError> MixArchive::from_data(store::MixDat
                     fmt::format("File too small for encrypted index: {} bytes (need {})", n, 84 + padded)));
             }
             std::vector<std::uint8_t> index(b.begin() + 84, b.begin() + 84 + static_cast<std::ptrdiff_t>(padded));
-            if (auto r = archive::mix_crypto::blowfish_decrypt_ecb(*bf_key, index); !r) return std::unexpected(r.error());
-            auto entries = parse_entries(index, count);
-            if (!entries) return std::unexpected(entries.error());
-            archive.entries_ = std::move(*entries);
+            ZARNIK_TRY(archive::mix_crypto::blowfish_decrypt_ecb(bf_key, index));
+            ZARNIK_TRY_ASSIGN(auto entries, parse_entries(index, count));
+            archive.entries_ = std::move(entries);
             archive.body_size_ = u32_at(index, 2);
             archive.body_offset_ = 84 + padded;
         } else {

@@ -10,6 +10,7 @@
 #include "assets/archive/mix_hash.h"
 #include "testsupport/mix_writer.h"
 #include "testsupport/temp_dir.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::archive {
 namespace {
@@ -130,7 +131,7 @@ TEST(MixArchive, EveryFormReadsItsFilesFromMemoryAndFromDisk) {
 // zlib's CRC-32 over the upper-cased name with the classic padding: the
 // independent oracle for the ids that name lookups compute.
 std::uint32_t zlib_name_id(std::string name) {
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : name) c = util::text::ascii::to_upper(c);
     if (std::size_t r = name.size() % 4; r != 0) {
         const char first = name[name.size() - r];
         name.push_back(static_cast<char>(r));

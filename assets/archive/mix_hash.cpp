@@ -1,4 +1,5 @@
 #include "assets/archive/mix_hash.h"
+#include "util/text/ascii.h"
 
 #include <string>
 
@@ -77,11 +78,7 @@ std::uint32_t crc_engine(std::span<const std::uint8_t> bytes) {
 std::uint32_t crc_engine(std::string_view bytes) { return crc_engine(as_bytes(bytes)); }
 
 std::uint32_t mix_hash(std::string_view name) {
-    std::string upper(name);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return crc_engine(upper);
+    return crc_engine(util::text::ascii::upper(name));
 }
 
 }  // namespace zarnik::assets::archive::mix_hash

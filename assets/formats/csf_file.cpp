@@ -11,6 +11,8 @@
 #include "util/classic/string_routines.h"
 #include "util/codecs/read_helpers.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::assets::formats {
 namespace {
@@ -46,10 +48,7 @@ std::optional<LabelRecord> read_label_record(std::span<const std::uint8_t> bytes
 namespace csf_file {
 
 std::string label_key(std::string_view label) {
-    std::string key(label);
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return key;
+    return util::text::ascii::upper(label);
 }
 
 CsfText decode_csf_string(std::span<const std::uint8_t> stored, std::string_view label) {
@@ -296,14 +295,13 @@ std::expected<std::pair<CsfFile, std::vector<std::string>>, store::AssetError> C
     const std::string name = active_csf_name();
     const auto bytes = fetch(name);
     if (!bytes) return std::unexpected(store::AssetError::asset_not_found(name));
-    auto table = from_bytes(*bytes);
-    if (!table) return std::unexpected(std::move(table.error()));
+    ZARNIK_TRY_ASSIGN(auto table, from_bytes(*bytes));
     std::vector<std::string> applied;
 
     if (util::platform::iv2_launch::enabled()) {
         if (const auto expansion_bytes = fetch("iv2md.csf")) {
             if (auto expansion = from_bytes(*expansion_bytes)) {
-                auto& active = std::get<CsfEntries::Hashed>(table->table.form);
+                auto& active = std::get<CsfEntries::Hashed>(table.table.form);
                 std::size_t adopted = 0;
                 for (auto& [key, text] : std::get<CsfEntries::Hashed>(expansion->table.form)) {
                     if (active.try_emplace(key, std::move(text)).second) ++adopted;
@@ -316,21 +314,21 @@ std::expected<std::pair<CsfFile, std::vector<std::string>>, store::AssetError> C
             }
         }
     }
-    if (!ozzar) return std::pair{std::move(*table), std::move(applied)};
+    if (!ozzar) return std::pair{std::move(table), std::move(applied)};
 
-    auto& hashed = std::get<CsfEntries::Hashed>(table->table.form);
+    auto& hashed = std::get<CsfEntries::Hashed>(table.table.form);
     CsfEntries::Ordered list;
     list.reserve(hashed.size());
     for (auto& [key, text] : hashed) list.emplace_back(key, std::move(text));
     formats::csf_file::ozzar_labels::sort_labels(list);
-    table->table.form = std::move(list);
+    table.table.form = std::move(list);
 
-    for (const auto& [candidate, any_language] : ozzar_candidates(*table)) {
+    for (const auto& [candidate, any_language] : ozzar_candidates(table)) {
         const auto supplement = fetch(candidate);
         if (!supplement) continue;
-        if (append_ozzar(*table, *supplement, any_language)) applied.push_back(candidate);
+        if (append_ozzar(table, *supplement, any_language)) applied.push_back(candidate);
     }
-    return std::pair{std::move(*table), std::move(applied)};
+    return std::pair{std::move(table), std::move(applied)};
 }
 
 }  // namespace zarnik::assets::formats

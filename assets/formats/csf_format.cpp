@@ -3,11 +3,11 @@
 #include <string>
 
 #include "assets/formats/csf_file.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::formats::csf_file {
 namespace {
 
-bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool length_modifier(char c) { return c == 'L' || c == 'h' || c == 'l' || c == 'w'; }
 
 // `placeholder` runs from the '%' through the conversion character.
@@ -59,7 +59,7 @@ std::string format_csf(std::string_view format, std::span<const CsfArg> args) {
         // UTF-8 continuation and lead bytes are never '%' or ASCII letters, so
         // the placeholder scan can run over bytes.
         std::size_t end = i + 1;
-        while (end < format.size() && format[end] != '%' && !ascii_letter(format[end])) ++end;
+        while (end < format.size() && format[end] != '%' && !util::text::ascii::is_alpha(format[end])) ++end;
         while (end < format.size() && length_modifier(format[end])) ++end;
         if (end >= format.size()) {
             out.append(format.substr(i));

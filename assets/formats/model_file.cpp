@@ -1,5 +1,6 @@
 // Binary glTF: the container, the JSON document and the accessor reader.
 #include "assets/formats/model_file.h"
+#include "util/error.h"
 
 #include <cmath>
 #include <cstring>
@@ -365,14 +366,12 @@ std::expected<Opened, ModelError> open_glb(std::span<const std::uint8_t> file) {
     if (le32(file.data() + 8) > file.size()) {
         return std::unexpected(ModelError::malformed("header length past the end of the file"));
     }
-    auto chunks = split_chunks(file);
-    if (!chunks) return std::unexpected(chunks.error());
-    auto doc = parse_doc(std::string_view(reinterpret_cast<const char*>(chunks->json.data()), chunks->json.size()));
-    if (!doc) return std::unexpected(doc.error());
-    if (doc->asset_version.size() < 2 || doc->asset_version.compare(0, 2, "2.") != 0) {
-        return std::unexpected(ModelError::version(doc->asset_version));
+    ZARNIK_TRY_ASSIGN(auto chunks, split_chunks(file));
+    ZARNIK_TRY_ASSIGN(auto doc, parse_doc(std::string_view(reinterpret_cast<const char*>(chunks.json.data()), chunks.json.size())));
+    if (doc.asset_version.size() < 2 || doc.asset_version.compare(0, 2, "2.") != 0) {
+        return std::unexpected(ModelError::version(doc.asset_version));
     }
-    for (const std::string& ext : doc->extensions_required) {
+    for (const std::string& ext : doc.extensions_required) {
         if (ext == "KHR_mesh_quantization") continue;
         if (ext == "KHR_texture_basisu") return std::unexpected(ModelError::simple(ModelError::Kind::Basisu));
         if (ext == "EXT_meshopt_compression" || ext == "KHR_meshopt_compression") {
@@ -381,14 +380,14 @@ std::expected<Opened, ModelError> open_glb(std::span<const std::uint8_t> file) {
         if (ext == "KHR_draco_mesh_compression") return std::unexpected(ModelError::simple(ModelError::Kind::Draco));
         return std::unexpected(ModelError::required_extension(ext));
     }
-    if (doc->has_skins) return std::unexpected(ModelError::simple(ModelError::Kind::Skins));
-    for (const NodeJson& node : doc->nodes) {
+    if (doc.has_skins) return std::unexpected(ModelError::simple(ModelError::Kind::Skins));
+    for (const NodeJson& node : doc.nodes) {
         if (node.skin) return std::unexpected(ModelError::simple(ModelError::Kind::Skins));
     }
-    if (doc->nodes.size() > model_limits::kNodes) {
-        return std::unexpected(ModelError::too_large("nodes", doc->nodes.size(), model_limits::kNodes));
+    if (doc.nodes.size() > model_limits::kNodes) {
+        return std::unexpected(ModelError::too_large("nodes", doc.nodes.size(), model_limits::kNodes));
     }
-    return Opened{std::move(*doc), chunks->bin};
+    return Opened{std::move(doc), chunks.bin};
 }
 
 std::expected<Reader, ModelError> Reader::create(const Doc& doc, std::span<const std::uint8_t> bin) {
@@ -439,9 +438,8 @@ std::expected<const AccessorJson*, ModelError> Reader::accessor(std::uint64_t in
 }
 
 std::expected<std::vector<float>, ModelError> Reader::floats(std::uint64_t index, std::uint32_t components) const {
-    auto accessor_ = accessor(index, components);
-    if (!accessor_) return std::unexpected(accessor_.error());
-    const AccessorJson& a = **accessor_;
+    ZARNIK_TRY_ASSIGN(auto accessor_, accessor(index, components));
+    const AccessorJson& a = *accessor_;
     std::uint32_t size = 0;
     switch (a.component_type) {
         case 5120: case 5121: size = 1; break;
@@ -453,11 +451,10 @@ std::expected<std::vector<float>, ModelError> Reader::floats(std::uint64_t index
     const std::size_t count = static_cast<std::size_t>(a.count);
     std::vector<float> out(count * components, 0.0f);
     if (!a.buffer_view) return out;
-    auto view_ = view(*a.buffer_view);
-    if (!view_) return std::unexpected(view_.error());
-    const auto bytes = view_->bytes;
+    ZARNIK_TRY_ASSIGN(auto view_, view(*a.buffer_view));
+    const auto bytes = view_.bytes;
     const std::uint64_t element = std::uint64_t{components} * size;
-    const std::uint64_t stride = view_->stride.value_or(element);
+    const std::uint64_t stride = view_.stride.value_or(element);
     if (stride < element) return std::unexpected(ModelError::malformed("byteStride smaller than an element"));
     if (count > 0) {
         std::uint64_t end = 0;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "assets/formats/model_file.h"
+#include "util/error.h"
 
 namespace zarnik::assets::formats {
 
@@ -33,31 +34,29 @@ std::expected<std::optional<std::size_t>, ModelError> resolve_texture(const gltf
 
 // Index accessor: unsigned bytes, 16-bit or 32-bit values.
 std::expected<std::vector<std::uint32_t>, ModelError> read_indices(const gltf::Reader& reader, std::uint64_t index) {
-    auto accessor = reader.accessor(index, 1);
-    if (!accessor) return std::unexpected(accessor.error());
-    const gltf::AccessorJson& a = **accessor;
+    ZARNIK_TRY_ASSIGN(auto accessor, reader.accessor(index, 1));
+    const gltf::AccessorJson& a = *accessor;
     if (a.normalized) return std::unexpected(ModelError::malformed("normalized indices"));
     if (a.component_type < 5120 || a.component_type > 5126 || a.component_type == 5124) {
         return std::unexpected(ModelError::malformed(fmt::format("componentType {}", a.component_type)));
     }
     const auto count = static_cast<std::size_t>(a.count);
     if (!a.buffer_view) return std::vector<std::uint32_t>(count, 0);
-    auto view = reader.view(*a.buffer_view);
-    if (!view) return std::unexpected(view.error());
+    ZARNIK_TRY_ASSIGN(auto view, reader.view(*a.buffer_view));
     const std::uint32_t size = a.component_type <= 5121 ? 1 : a.component_type <= 5123 ? 2 : 4;
-    const std::uint64_t stride = view->stride.value_or(size);
+    const std::uint64_t stride = view.stride.value_or(size);
     if (stride < size) return std::unexpected(ModelError::malformed("byteStride smaller than an element"));
     if (count > 0) {
         std::uint64_t end = 0;
         if (__builtin_mul_overflow(std::uint64_t{count - 1}, stride, &end) ||
             __builtin_add_overflow(end, a.byte_offset, &end) || __builtin_add_overflow(end, std::uint64_t{size}, &end) ||
-            end > view->bytes.size()) {
+            end > view.bytes.size()) {
             return std::unexpected(ModelError::malformed("accessor past the end of its bufferView"));
         }
     }
     std::vector<std::uint32_t> out(count);
     for (std::size_t k = 0; k < count; ++k) {
-        const std::uint8_t* p = view->bytes.data() + a.byte_offset + k * stride;
+        const std::uint8_t* p = view.bytes.data() + a.byte_offset + k * stride;
         switch (a.component_type) {
             case 5121: out[k] = p[0]; break;
             case 5123: out[k] = static_cast<std::uint32_t>(p[0] | (p[1] << 8)); break;
@@ -82,9 +81,8 @@ std::expected<std::vector<ModelImage>, ModelError> read_images(const std::vector
         }
         if (image.has_uri) return std::unexpected(ModelError::unsupported("images outside the .glb file"));
         if (!image.buffer_view) return std::unexpected(ModelError::malformed("image with neither uri nor bufferView"));
-        auto view = reader.view(*image.buffer_view);
-        if (!view) return std::unexpected(view.error());
-        const auto bytes = view->bytes;
+        ZARNIK_TRY_ASSIGN(auto view, reader.view(*image.buffer_view));
+        const auto bytes = view.bytes;
         if (bytes.size() < 8 || std::memcmp(bytes.data(), kPngSignature, 8) != 0) {
             return std::unexpected(ModelError::unsupported("images that are not PNG"));
         }
@@ -118,17 +116,14 @@ std::expected<std::vector<ModelMaterial>, ModelError> read_materials(const gltf:
         }
         if (m.pbr) {
             material.base_color_factor = m.pbr->base_color_factor.value_or(std::array<float, 4>{1, 1, 1, 1});
-            auto base = resolve_texture(doc, m.pbr->base_color_texture, image_count);
-            if (!base) return std::unexpected(base.error());
-            material.base_color_texture = *base;
+            ZARNIK_TRY_ASSIGN(auto base, resolve_texture(doc, m.pbr->base_color_texture, image_count));
+            material.base_color_texture = base;
         }
-        auto normal = resolve_texture(doc, m.normal_texture, image_count);
-        if (!normal) return std::unexpected(normal.error());
-        material.normal_texture = *normal;
+        ZARNIK_TRY_ASSIGN(auto normal, resolve_texture(doc, m.normal_texture, image_count));
+        material.normal_texture = normal;
         material.emissive_factor = m.emissive_factor.value_or(std::array<float, 3>{0, 0, 0});
-        auto emissive = resolve_texture(doc, m.emissive_texture, image_count);
-        if (!emissive) return std::unexpected(emissive.error());
-        material.emissive_texture = *emissive;
+        ZARNIK_TRY_ASSIGN(auto emissive, resolve_texture(doc, m.emissive_texture, image_count));
+        material.emissive_texture = emissive;
         material.alpha_cutoff = m.alpha_cutoff.value_or(0.5f);
         out.push_back(material);
     }
@@ -150,10 +145,9 @@ std::expected<std::vector<ModelMesh>, ModelError> read_meshes(const gltf::Doc& d
             }
             const auto position = p.attribute("POSITION");
             if (!position) return std::unexpected(ModelError::malformed("primitive without POSITION"));
-            auto flat = reader.floats(*position, 3);
-            if (!flat) return std::unexpected(flat.error());
+            ZARNIK_TRY_ASSIGN(auto flat, reader.floats(*position, 3));
             ModelPrimitive prim;
-            prim.positions = gltf::triples(*flat);
+            prim.positions = gltf::triples(flat);
             for (const auto& v : prim.positions) {
                 if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) {
                     return std::unexpected(ModelError::malformed("non-finite POSITION"));
@@ -165,17 +159,15 @@ std::expected<std::vector<ModelMesh>, ModelError> read_meshes(const gltf::Doc& d
                 return std::unexpected(ModelError::too_large("vertices", vertices, model_limits::kVertices));
             }
             if (const auto normal = p.attribute("NORMAL")) {
-                auto values = reader.floats(*normal, 3);
-                if (!values) return std::unexpected(values.error());
-                prim.normals = gltf::groups<3>(*values);
+                ZARNIK_TRY_ASSIGN(auto values, reader.floats(*normal, 3));
+                prim.normals = gltf::groups<3>(values);
                 if (prim.normals->size() != count) {
                     return std::unexpected(ModelError::malformed("NORMAL count differs from POSITION"));
                 }
             }
             if (const auto uv = p.attribute("TEXCOORD_0")) {
-                auto values = reader.floats(*uv, 2);
-                if (!values) return std::unexpected(values.error());
-                prim.texcoords = gltf::groups<2>(*values);
+                ZARNIK_TRY_ASSIGN(auto values, reader.floats(*uv, 2));
+                prim.texcoords = gltf::groups<2>(values);
                 if (prim.texcoords->size() != count) {
                     return std::unexpected(ModelError::malformed("TEXCOORD_0 count differs from POSITION"));
                 }
@@ -183,13 +175,12 @@ std::expected<std::vector<ModelMesh>, ModelError> read_meshes(const gltf::Doc& d
             if (const auto color = p.attribute("COLOR_0")) {
                 const bool rgb = *color < doc.accessors.size() &&
                                  doc.accessors[static_cast<std::size_t>(*color)].type == "VEC3";
-                auto values = reader.floats(*color, rgb ? 3 : 4);
-                if (!values) return std::unexpected(values.error());
+                ZARNIK_TRY_ASSIGN(auto values, reader.floats(*color, rgb ? 3 : 4));
                 std::vector<std::array<float, 4>> colors;
                 if (rgb) {
-                    for (const auto& c : gltf::groups<3>(*values)) colors.push_back({c[0], c[1], c[2], 1.0f});
+                    for (const auto& c : gltf::groups<3>(values)) colors.push_back({c[0], c[1], c[2], 1.0f});
                 } else {
-                    colors = gltf::groups<4>(*values);
+                    colors = gltf::groups<4>(values);
                 }
                 if (colors.size() != count) {
                     return std::unexpected(ModelError::malformed("COLOR_0 count differs from POSITION"));
@@ -197,9 +188,8 @@ std::expected<std::vector<ModelMesh>, ModelError> read_meshes(const gltf::Doc& d
                 prim.colors = std::move(colors);
             }
             if (p.indices) {
-                auto read = read_indices(reader, *p.indices);
-                if (!read) return std::unexpected(read.error());
-                prim.indices = std::move(*read);
+                ZARNIK_TRY_ASSIGN(auto read, read_indices(reader, *p.indices));
+                prim.indices = std::move(read);
             } else {
                 prim.indices.resize(count);
                 for (std::size_t i = 0; i < count; ++i) prim.indices[i] = static_cast<std::uint32_t>(i);

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "assets/formats/model_file.h"
+#include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::assets::formats {
 
@@ -82,10 +84,7 @@ Vec4 slerp(const Vec4& a, const Vec4& b_in, float t) {
 }
 
 std::optional<ModelPart> ModelPart::from_name(std::string_view name) {
-    std::string lower(name);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string lower = util::text::ascii::lower(name);
     if (lower == "body") return ModelPart{Kind::Body, 0};
     if (lower == "shadow") return ModelPart{Kind::Shadow, 0};
     for (const auto& [word, kind] : {std::pair{std::string_view("turret"), Kind::Turret},
@@ -180,28 +179,26 @@ std::expected<std::vector<ModelAnimation>, ModelError> read_animations(
             if (!s.interpolation || *s.interpolation == "LINEAR") channel.interpolation = Interpolation::Linear;
             else if (*s.interpolation == "STEP") channel.interpolation = Interpolation::Step;
             else return std::unexpected(ModelError::unsupported(*s.interpolation + " interpolation"));
-            auto times = reader.floats(s.input, 1);
-            if (!times) return std::unexpected(times.error());
-            bool bad = times->empty();
-            for (std::size_t i = 0; i < times->size() && !bad; ++i) {
-                if (!std::isfinite((*times)[i]) || (i > 0 && (*times)[i] < (*times)[i - 1])) bad = true;
+            ZARNIK_TRY_ASSIGN(auto times, reader.floats(s.input, 1));
+            bool bad = times.empty();
+            for (std::size_t i = 0; i < times.size() && !bad; ++i) {
+                if (!std::isfinite(times[i]) || (i > 0 && times[i] < times[i - 1])) bad = true;
             }
             if (bad) return std::unexpected(ModelError::malformed("animation times empty, non-finite or decreasing"));
-            auto values = reader.floats(s.output, components);
-            if (!values) return std::unexpected(values.error());
+            ZARNIK_TRY_ASSIGN(auto values, reader.floats(s.output, components));
             if (components == 4) {
-                channel.values = gltf::groups<4>(*values);
+                channel.values = gltf::groups<4>(values);
             } else {
-                for (const auto& v : gltf::groups<3>(*values)) channel.values.push_back({v[0], v[1], v[2], 0});
+                for (const auto& v : gltf::groups<3>(values)) channel.values.push_back({v[0], v[1], v[2], 0});
             }
-            if (channel.values.size() != times->size()) {
+            if (channel.values.size() != times.size()) {
                 return std::unexpected(ModelError::malformed("animation output count differs from input"));
             }
-            keys += times->size();
+            keys += times.size();
             if (keys > model_limits::kAnimationKeys) {
                 return std::unexpected(ModelError::too_large("animation keys", keys, model_limits::kAnimationKeys));
             }
-            channel.times = std::move(*times);
+            channel.times = std::move(times);
             channel.node = static_cast<std::size_t>(*c.node);
             animation.duration = std::max(animation.duration, channel.times.back());
             animation.channels.push_back(std::move(channel));
@@ -245,29 +242,22 @@ float ModelAnimation::frame_time(std::uint32_t frame) const {
 }
 
 std::expected<Model, ModelError> Model::from_glb(std::span<const std::uint8_t> bytes) {
-    auto opened = gltf::open_glb(bytes);
-    if (!opened) return std::unexpected(opened.error());
-    const gltf::Doc& doc = opened->doc;
-    auto reader = gltf::Reader::create(doc, opened->bin);
-    if (!reader) return std::unexpected(reader.error());
+    ZARNIK_TRY_ASSIGN(auto opened, gltf::open_glb(bytes));
+    const gltf::Doc& doc = opened.doc;
+    ZARNIK_TRY_ASSIGN(auto reader, gltf::Reader::create(doc, opened.bin));
     Model model;
-    auto images = read_images(doc.images, *reader);
-    if (!images) return std::unexpected(images.error());
-    model.images = std::move(*images);
-    auto materials = read_materials(doc, model.images.size());
-    if (!materials) return std::unexpected(materials.error());
-    model.materials = std::move(*materials);
-    auto meshes = read_meshes(doc, *reader, model.materials.size());
-    if (!meshes) return std::unexpected(meshes.error());
-    model.meshes = std::move(*meshes);
-    auto tree = read_nodes(doc, model.meshes.size());
-    if (!tree) return std::unexpected(tree.error());
-    model.nodes = std::move(tree->nodes);
-    model.parents = std::move(tree->parents);
-    model.roots = std::move(tree->roots);
-    auto animations = read_animations(doc.animations, *reader, model.nodes.size());
-    if (!animations) return std::unexpected(animations.error());
-    model.animations = std::move(*animations);
+    ZARNIK_TRY_ASSIGN(auto images, read_images(doc.images, reader));
+    model.images = std::move(images);
+    ZARNIK_TRY_ASSIGN(auto materials, read_materials(doc, model.images.size()));
+    model.materials = std::move(materials);
+    ZARNIK_TRY_ASSIGN(auto meshes, read_meshes(doc, reader, model.materials.size()));
+    model.meshes = std::move(meshes);
+    ZARNIK_TRY_ASSIGN(auto tree, read_nodes(doc, model.meshes.size()));
+    model.nodes = std::move(tree.nodes);
+    model.parents = std::move(tree.parents);
+    model.roots = std::move(tree.roots);
+    ZARNIK_TRY_ASSIGN(auto animations, read_animations(doc.animations, reader, model.nodes.size()));
+    model.animations = std::move(animations);
     return model;
 }
 

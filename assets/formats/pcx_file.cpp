@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "util/codecs/read_helpers.h"
+#include "util/error.h"
 
 namespace zarnik::assets::formats {
 
@@ -172,17 +173,16 @@ std::expected<PcxFile, store::AssetError> PcxFile::from_bytes_with_policy(std::s
         return std::unexpected(pcx_error("Missing PCX VGA palette"));
     }
 
-    auto scan = pcx_file::decode_pcx_rle(rle, scan_size, transfer);
-    if (!scan) return std::unexpected(std::move(scan.error()));
+    ZARNIK_TRY_ASSIGN(auto scan, pcx_file::decode_pcx_rle(rle, scan_size, transfer));
     if (transfer && bytes_per_line != width) {
         for (std::size_t line = 0; line < std::size_t{planes} * height; ++line) {
-            if ((*scan)[line * bytes_per_line + width] != 0) {
+            if ((scan)[line * bytes_per_line + width] != 0) {
                 return std::unexpected(pcx_error("Nonzero transfer PCX row padding"));
             }
         }
     }
-    out.pixels = planes == 1 ? pcx_file::trim_paletted_scanlines(*scan, width, height, bytes_per_line)
-                             : pcx_file::decode_direct_rgb_scanlines(*scan, width, height, bytes_per_line);
+    out.pixels = planes == 1 ? pcx_file::trim_paletted_scanlines(scan, width, height, bytes_per_line)
+                             : pcx_file::decode_direct_rgb_scanlines(scan, width, height, bytes_per_line);
     out.width = width;
     out.height = height;
     out.true_color = planes == 3;

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "assets/formats/picture_internal.h"
+#include "util/error.h"
 
 namespace zarnik::assets::formats {
 
@@ -118,7 +119,7 @@ std::expected<void, PictureError> check_crc(const Chunk& chunk) {
 }
 
 std::expected<Fctl, PictureError> parse_fctl(const Chunk& chunk) {
-    if (auto crc = check_crc(chunk); !crc) return std::unexpected(crc.error());
+    ZARNIK_TRY(check_crc(chunk));
     if (chunk.data.size() != 26) return std::unexpected(PictureError::png("an fcTL chunk of the wrong size"));
     const std::uint8_t* p = chunk.data.data();
     Fctl f;
@@ -133,6 +134,25 @@ std::expected<Fctl, PictureError> parse_fctl(const Chunk& chunk) {
     f.dispose = static_cast<Dispose>(p[24]);
     f.blend_over = p[25] == 1;
     return f;
+}
+
+// Every field of a frame control chunk against the canvas, before anything of
+// the frame is rebuilt, reserved or decoded: a non-empty region inside the
+// canvas (the default image's chunk covers it exactly), and decoded rows
+// within the decoder's allowance.
+std::expected<void, PictureError> check_fctl(const Fctl& f, const PngDecoder& d, bool default_image) {
+    if (f.width == 0 || f.height == 0) return std::unexpected(PictureError::png("an fcTL chunk with an empty frame"));
+    if (default_image && (f.x != 0 || f.y != 0 || f.width != d.width || f.height != d.height)) {
+        return std::unexpected(PictureError::png("an fcTL chunk of the default image that is not the whole canvas"));
+    }
+    if (!picture_detail::region_inside({f.x, f.y, f.width, f.height}, d.width, d.height)) {
+        return std::unexpected(PictureError::frame_outside());
+    }
+    const std::uint64_t bytes = std::uint64_t{f.width} * d.channels * f.height;
+    if (bytes > kPngDecoderAllowance) {
+        return std::unexpected(PictureError::png("an image larger than the decoder's memory allowance"));
+    }
+    return {};
 }
 
 void append_chunk(std::vector<std::uint8_t>& out, const char* type, std::span<const std::uint8_t> data) {
@@ -237,32 +257,29 @@ std::expected<PngDecoder, PictureError> open_png(std::span<const std::uint8_t> f
     }
     PngDecoder d;
     d.file = file;
-    auto ihdr = chunk_at(file, 8);
-    if (!ihdr) return std::unexpected(ihdr.error());
-    if (!ihdr->is("IHDR") || ihdr->data.size() != 13) return std::unexpected(PictureError::png("no IHDR chunk first"));
-    d.ihdr = ihdr->data;
-    std::size_t offset = 8 + ihdr->whole.size();
+    ZARNIK_TRY_ASSIGN(auto ihdr, chunk_at(file, 8));
+    if (!ihdr.is("IHDR") || ihdr.data.size() != 13) return std::unexpected(PictureError::png("no IHDR chunk first"));
+    d.ihdr = ihdr.data;
+    std::size_t offset = 8 + ihdr.whole.size();
     for (;;) {
-        auto chunk = chunk_at(file, offset);
-        if (!chunk) return std::unexpected(chunk.error());
-        if (chunk->is("IDAT")) {
+        ZARNIK_TRY_ASSIGN(auto chunk, chunk_at(file, offset));
+        if (chunk.is("IDAT")) {
             d.idat_offset = offset;
             break;
         }
-        if (chunk->is("IEND")) return std::unexpected(PictureError::png("no image data"));
-        if (chunk->is("fdAT")) return std::unexpected(PictureError::png("an fdAT chunk before the image data"));
-        if (chunk->is("acTL")) {
-            if (auto crc = check_crc(*chunk); !crc) return std::unexpected(crc.error());
-            if (chunk->data.size() != 8) return std::unexpected(PictureError::png("an acTL chunk of the wrong size"));
-            if (!d.animation_frames) d.animation_frames = be32(chunk->data.data());
-        } else if (chunk->is("fcTL")) {
-            auto fctl = parse_fctl(*chunk);
-            if (!fctl) return std::unexpected(fctl.error());
-            if (!d.default_fctl) d.default_fctl = *fctl;
+        if (chunk.is("IEND")) return std::unexpected(PictureError::png("no image data"));
+        if (chunk.is("fdAT")) return std::unexpected(PictureError::png("an fdAT chunk before the image data"));
+        if (chunk.is("acTL")) {
+            ZARNIK_TRY(check_crc(chunk));
+            if (chunk.data.size() != 8) return std::unexpected(PictureError::png("an acTL chunk of the wrong size"));
+            if (!d.animation_frames) d.animation_frames = be32(chunk.data.data());
+        } else if (chunk.is("fcTL")) {
+            ZARNIK_TRY_ASSIGN(auto fctl, parse_fctl(chunk));
+            if (!d.default_fctl) d.default_fctl = fctl;
         } else {
-            d.header_chunks.push_back(chunk->whole);
+            d.header_chunks.push_back(chunk.whole);
         }
-        offset += chunk->whole.size();
+        offset += chunk.whole.size();
     }
     // An fcTL without an animation control chunk means nothing.
     if (!d.animation_frames) d.default_fctl.reset();
@@ -281,6 +298,9 @@ std::expected<PngDecoder, PictureError> open_png(std::span<const std::uint8_t> f
     d.width = job.width;
     d.height = job.height;
     d.channels = job.channels;
+    if (d.default_fctl) {
+        ZARNIK_TRY(check_fctl(*d.default_fctl, d, true));
+    }
     return d;
 }
 
@@ -299,36 +319,33 @@ std::expected<PngFrame, PictureError> next_png_frame(PngDecoder& d) {
     if (!d.default_consumed) {
         frame.fctl = d.default_fctl;
         for (;;) {
-            auto chunk = chunk_at(d.file, offset);
-            if (!chunk) return std::unexpected(chunk.error());
-            if (!chunk->is("IDAT")) break;
-            parts.push_back(chunk->whole);
-            offset += chunk->whole.size();
+            ZARNIK_TRY_ASSIGN(auto chunk, chunk_at(d.file, offset));
+            if (!chunk.is("IDAT")) break;
+            parts.push_back(chunk.whole);
+            offset += chunk.whole.size();
         }
         d.default_consumed = true;
     } else {
         // Skip to the next fcTL, then take its fdAT chunks.
         for (;;) {
-            auto chunk = chunk_at(d.file, offset);
-            if (!chunk) return std::unexpected(chunk.error());
-            offset += chunk->whole.size();
-            if (chunk->is("IEND")) return std::unexpected(PictureError::png("fewer frames than the acTL chunk counts"));
-            if (chunk->is("fcTL")) {
-                auto fctl = parse_fctl(*chunk);
-                if (!fctl) return std::unexpected(fctl.error());
-                frame.fctl = *fctl;
+            ZARNIK_TRY_ASSIGN(auto chunk, chunk_at(d.file, offset));
+            offset += chunk.whole.size();
+            if (chunk.is("IEND")) return std::unexpected(PictureError::png("fewer frames than the acTL chunk counts"));
+            if (chunk.is("fcTL")) {
+                ZARNIK_TRY_ASSIGN(auto fctl, parse_fctl(chunk));
+                ZARNIK_TRY(check_fctl(fctl, d, false));
+                frame.fctl = fctl;
                 break;
             }
         }
         from_fdat = true;
         for (;;) {
-            auto chunk = chunk_at(d.file, offset);
-            if (!chunk) return std::unexpected(chunk.error());
-            if (!chunk->is("fdAT")) break;
-            if (auto crc = check_crc(*chunk); !crc) return std::unexpected(crc.error());
-            if (chunk->data.size() < 4) return std::unexpected(PictureError::png("an fdAT chunk of the wrong size"));
-            parts.push_back(chunk->data.subspan(4));
-            offset += chunk->whole.size();
+            ZARNIK_TRY_ASSIGN(auto chunk, chunk_at(d.file, offset));
+            if (!chunk.is("fdAT")) break;
+            ZARNIK_TRY(check_crc(chunk));
+            if (chunk.data.size() < 4) return std::unexpected(PictureError::png("an fdAT chunk of the wrong size"));
+            parts.push_back(chunk.data.subspan(4));
+            offset += chunk.whole.size();
         }
         if (parts.empty()) return std::unexpected(PictureError::png("an fcTL chunk without frame data"));
     }
@@ -391,16 +408,14 @@ std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
 
 std::expected<PictureHeader, PictureError> PictureHeader::read(std::span<const std::uint8_t> bytes) {
     if (formats::picture_detail::is_webp(bytes)) {
-        auto info = formats::picture_detail::webp_container(bytes);
-        if (!info) return std::unexpected(info.error());
-        if (info->animated && info->frames == 0) return std::unexpected(PictureError::no_frames());
-        return PictureHeader{info->width, info->height, info->animated ? info->frames : 1};
+        ZARNIK_TRY_ASSIGN(auto info, formats::picture_detail::webp_container(bytes));
+        if (info.animated && info.frames == 0) return std::unexpected(PictureError::no_frames());
+        return PictureHeader{info.width, info.height, info.animated ? info.frames : 1};
     }
-    auto d = open_png(bytes);
-    if (!d) return std::unexpected(d.error());
-    const std::uint32_t frames = d->animation_frames.value_or(1);
+    ZARNIK_TRY_ASSIGN(auto d, open_png(bytes));
+    const std::uint32_t frames = d.animation_frames.value_or(1);
     if (frames == 0) return std::unexpected(PictureError::no_frames());
-    return PictureHeader{d->width, d->height, frames};
+    return PictureHeader{d.width, d.height, frames};
 }
 
 FrameStream::FrameStream(FrameStream&&) noexcept = default;
@@ -410,31 +425,28 @@ FrameStream::~FrameStream() = default;
 std::expected<FrameStream, PictureError> FrameStream::open(std::span<const std::uint8_t> bytes) {
     FrameStream stream;
     if (formats::picture_detail::is_webp(bytes)) {
-        auto info = formats::picture_detail::webp_container(bytes);
-        if (!info) return std::unexpected(info.error());
+        ZARNIK_TRY_ASSIGN(auto info, formats::picture_detail::webp_container(bytes));
         auto decoder = std::make_unique<formats::picture_detail::WebpDecoder>();
         decoder->file = bytes;
         std::uint32_t count = 1;
-        if (info->animated) {
+        if (info.animated) {
             if (bytes.size() < 20) return std::unexpected(PictureError::no_frames());
-            auto frames = formats::picture_detail::webp_frames(bytes, info->width, info->height);
-            if (!frames) return std::unexpected(frames.error());
-            count = static_cast<std::uint32_t>(frames->size());
-            decoder->frames = std::move(*frames);
+            ZARNIK_TRY_ASSIGN(auto frames, formats::picture_detail::webp_frames(bytes, info.width, info.height));
+            count = static_cast<std::uint32_t>(frames.size());
+            decoder->frames = std::move(frames);
         }
-        const std::uint64_t pixels = std::uint64_t{info->width} * info->height;
+        const std::uint64_t pixels = std::uint64_t{info.width} * info.height;
         if (pixels > kPictureStorageLimit / 8) return std::unexpected(PictureError::too_large(saturating_mul(pixels, 8)));
         stream.canvas_.assign(static_cast<std::size_t>(pixels * 4), 0);
         stream.webp_ = std::move(decoder);
-        stream.width_ = info->width;
-        stream.height_ = info->height;
+        stream.width_ = info.width;
+        stream.height_ = info.height;
         stream.frame_count_ = count;
         return stream;
     }
 
-    auto opened = open_png(bytes);
-    if (!opened) return std::unexpected(opened.error());
-    auto decoder = std::make_unique<PngDecoder>(std::move(*opened));
+    ZARNIK_TRY_ASSIGN(auto opened, open_png(bytes));
+    auto decoder = std::make_unique<PngDecoder>(std::move(opened));
     const std::uint32_t count = decoder->animation_frames.value_or(1);
     if (count == 0) return std::unexpected(PictureError::no_frames());
     const std::uint64_t canvas = saturating_mul(saturating_mul(decoder->width, decoder->height), 4);
@@ -451,9 +463,8 @@ std::expected<FrameStream, PictureError> FrameStream::open(std::span<const std::
     decoder->frame_buffer.assign(static_cast<std::size_t>(buffer), 0);
     if (decoder->animation_frames && !decoder->default_fctl) {
         // The default image is not part of the animation.
-        auto frame = next_png_frame(*decoder);
-        if (!frame) return std::unexpected(frame.error());
-        if (auto decoded = decode_png_frame(*decoder, *frame); !decoded) return std::unexpected(decoded.error());
+        ZARNIK_TRY_ASSIGN(auto frame, next_png_frame(*decoder));
+        ZARNIK_TRY(decode_png_frame(*decoder, frame));
     }
     stream.canvas_.assign(static_cast<std::size_t>(canvas), 0);
     stream.width_ = decoder->width;
@@ -493,16 +504,15 @@ std::expected<std::span<const std::uint8_t>, PictureError> FrameStream::next_png
     d.pending = {};
     d.pending_op = Dispose::None;
 
-    auto frame = next_png_frame(d);
-    if (!frame) return std::unexpected(frame.error());
-    if (auto decoded = decode_png_frame(d, *frame); !decoded) return std::unexpected(decoded.error());
+    ZARNIK_TRY_ASSIGN(auto frame, next_png_frame(d));
+    ZARNIK_TRY(decode_png_frame(d, frame));
 
     PictureRegion region{0, 0, width_, height_};
     Dispose dispose = Dispose::None;
     bool over = false;
     delay_.reset();
-    if (frame->fctl) {
-        const Fctl& f = *frame->fctl;
+    if (frame.fctl) {
+        const Fctl& f = *frame.fctl;
         region = {f.x, f.y, f.width, f.height};
         const std::uint32_t den = f.delay_den == 0 ? 100 : f.delay_den;
         delay_ = static_cast<std::uint32_t>(std::uint64_t{f.delay_num} * 1000 / den);
@@ -550,23 +560,21 @@ std::expected<std::span<const std::uint8_t>, PictureError> FrameStream::next_png
 }
 
 std::expected<PictureFrames, PictureError> PictureFrames::decode(std::span<const std::uint8_t> bytes) {
-    auto stream = FrameStream::open(bytes);
-    if (!stream) return std::unexpected(stream.error());
+    ZARNIK_TRY_ASSIGN(auto stream, FrameStream::open(bytes));
     const std::uint64_t per_frame =
-        saturating_mul(saturating_mul(stream->width(), stream->height()), 4) == std::numeric_limits<std::uint64_t>::max()
+        saturating_mul(saturating_mul(stream.width(), stream.height()), 4) == std::numeric_limits<std::uint64_t>::max()
             ? std::numeric_limits<std::uint64_t>::max()
-            : std::uint64_t{stream->width()} * stream->height() * 4 + 24;
-    const std::uint64_t budget = saturating_mul(stream->frame_count(), per_frame);
+            : std::uint64_t{stream.width()} * stream.height() * 4 + 24;
+    const std::uint64_t budget = saturating_mul(stream.frame_count(), per_frame);
     if (budget > kPictureStorageLimit) return std::unexpected(PictureError::too_large(budget));
     PictureFrames out;
-    out.width = stream->width();
-    out.height = stream->height();
-    out.frames.reserve(stream->frame_count());
+    out.width = stream.width();
+    out.height = stream.height();
+    out.frames.reserve(stream.frame_count());
     for (;;) {
-        auto frame = stream->next_frame();
-        if (!frame) return std::unexpected(frame.error());
-        if (!*frame) break;
-        out.frames.emplace_back((*frame)->begin(), (*frame)->end());
+        ZARNIK_TRY_ASSIGN(auto frame, stream.next_frame());
+        if (!frame) break;
+        out.frames.emplace_back((frame)->begin(), (frame)->end());
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "testsupport/apng_writer.h"
@@ -213,6 +214,82 @@ TEST(PictureApng, FrameOutsideEndsTheStream) {
     ASSERT_TRUE(after.has_value());
     EXPECT_FALSE(after->has_value());
     EXPECT_EQ(PictureFrames::decode(file).error().kind(), PictureError::Kind::FrameOutside);
+}
+
+// A good two-frame 4x4 APNG whose second fcTL is rewritten with the given
+// region (and its CRC recomputed), the frame data left as it was.
+Bytes with_second_fctl(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) {
+    std::vector<ApngFrame> frames(2);
+    frames[0].width = 4, frames[0].height = 4, frames[0].rgba.assign(64, 9);
+    frames[1].width = 1, frames[1].height = 1, frames[1].rgba.assign(4, 1);
+    Bytes file = testsupport::write_apng(4, 4, frames);
+    std::size_t at = 8;
+    int seen = 0;
+    for (;;) {
+        const std::uint32_t len = (std::uint32_t{file[at]} << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
+        if (std::memcmp(file.data() + at + 4, "fcTL", 4) == 0 && ++seen == 2) break;
+        at += 12 + len;
+    }
+    auto put = [&](std::size_t off, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) file[off + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    };
+    put(at + 12, w);
+    put(at + 16, h);
+    put(at + 20, x);
+    put(at + 24, y);
+    const Bytes data(file.begin() + static_cast<std::ptrdiff_t>(at + 8), file.begin() + static_cast<std::ptrdiff_t>(at + 34));
+    const Bytes rebuilt = testsupport::png_chunk("fcTL", data);
+    std::copy(rebuilt.begin(), rebuilt.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    return file;
+}
+
+// A 126-byte APNG whose default image's fcTL says width 0 and height
+// 0xFFFFFFFF: zero row bytes once passed the size check, and a row pointer
+// per line (32 GiB) was then reserved.
+TEST(PictureApng, FrameControlFieldsAreCheckedBeforeAnythingIsReserved) {
+    const Bytes bomb = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+        0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x04, 0x00, 0x00, 0x00, 0xb5, 0x1c, 0x0c, 0x02, 0x00, 0x00, 0x00,
+        0x08, 0x61, 0x63, 0x54, 0x4c, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0xb4, 0x2d, 0xe9, 0xa0, 0x00,
+        0x00, 0x00, 0x1a, 0x66, 0x63, 0x54, 0x4c, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff,
+        0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x0a, 0x00, 0x00, 0xac, 0x82, 0x5b,
+        0xd2, 0x00, 0x00, 0x00, 0x0b, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x68, 0xf8, 0x0f, 0x00, 0x02, 0x02,
+        0x01, 0x80, 0xfd, 0xf2, 0xfc, 0xf4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    ASSERT_EQ(bomb.size(), 126u);
+    auto opened = FrameStream::open(bomb);
+    ASSERT_FALSE(opened.has_value());
+    EXPECT_EQ(opened.error().display(), "not a readable PNG: an fcTL chunk with an empty frame");
+    EXPECT_EQ(PictureFrames::decode(bomb).error().kind(), PictureError::Kind::Png);
+
+    // Later frames: each field is refused when the frame is reached, before
+    // its data is rebuilt or decoded.
+    struct Case {
+        const char* what;
+        std::uint32_t x, y, width, height;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"zero width", 0, 0, 0, 2, "not a readable PNG: an fcTL chunk with an empty frame"},
+        {"zero height, huge width", 0, 0, 0xFFFFFFFFu, 0, "not a readable PNG: an fcTL chunk with an empty frame"},
+        {"huge height", 0, 0, 1, 0xFFFFFFFFu, "a frame region outside the canvas"},
+        {"offset wraps", 0xFFFFFFFFu, 0, 2, 2, "a frame region outside the canvas"},
+        {"offset past the edge", 0, 3, 1, 2, "a frame region outside the canvas"},
+    };
+    for (const Case& c : cases) {
+        const auto file = with_second_fctl(c.x, c.y, c.width, c.height);
+        auto stream = FrameStream::open(file);
+        ASSERT_TRUE(stream.has_value()) << c.what;
+        ASSERT_TRUE(stream->next_frame().has_value()) << c.what;
+        auto bad = stream->next_frame();
+        ASSERT_FALSE(bad.has_value()) << c.what;
+        EXPECT_EQ(bad.error().display(), c.error) << c.what;
+    }
+
+    // The default image's fcTL covers the canvas exactly.
+    std::vector<ApngFrame> frames(1);
+    frames[0].x = 1, frames[0].width = 3, frames[0].height = 4, frames[0].rgba.assign(48, 9);
+    EXPECT_EQ(FrameStream::open(testsupport::write_apng(4, 4, frames)).error().display(),
+              "not a readable PNG: an fcTL chunk of the default image that is not the whole canvas");
 }
 
 TEST(PictureApng, ZeroFrameAnimationIsRefused) {

@@ -5,6 +5,7 @@
 
 #include "assets/store/asset_manager.h"
 #include "assets/formats/picture_file.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::formats {
 
@@ -14,10 +15,7 @@ std::optional<std::string> webp_twin(std::string_view name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return std::nullopt;
     const std::string_view ext = name.substr(dot + 1);
-    if (ext.size() != 3) return std::nullopt;
-    for (std::size_t i = 0; i < 3; ++i) {
-        if (std::tolower(static_cast<unsigned char>(ext[i])) != "png"[i]) return std::nullopt;
-    }
+    if (!util::text::ascii::iequals(ext, "png")) return std::nullopt;
     return std::string(name.substr(0, dot)) + (ext == "PNG" ? ".WEBP" : ".webp");
 }
 

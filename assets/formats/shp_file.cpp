@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "assets/formats/shp_decode.h"
+#include "util/error.h"
 
 namespace zarnik::assets::formats {
 
@@ -77,14 +78,13 @@ std::expected<ShpFile, store::AssetError> ShpFile::from_bytes_bounded(std::span<
 
 std::expected<ShpFile, store::AssetError> ShpFile::from_bytes_with_budget(std::span<const std::uint8_t> bytes, bool bounded,
                                                                    std::uint64_t budget) {
-    auto headers = ShpHeaders::parse(bytes);
-    if (!headers) return std::unexpected(headers.error());
+    ZARNIK_TRY_ASSIGN(auto headers, ShpHeaders::parse(bytes));
     if (!bounded) {
         // Frames may share their data, so a small file could claim any number of
         // large frames: the total is checked before anything is decoded.
         std::uint64_t total = 0;
-        for (std::size_t j = 0; j < headers->frame_count; ++j) {
-            const ShpFrameHeader header = headers->frame(j);
+        for (std::size_t j = 0; j < headers.frame_count; ++j) {
+            const ShpFrameHeader header = headers.frame(j);
             total += static_cast<std::uint64_t>(header.width) * header.height;
         }
         if (total > kFilePixelBudget) {
@@ -94,19 +94,18 @@ std::expected<ShpFile, store::AssetError> ShpFile::from_bytes_with_budget(std::s
     }
     std::uint64_t remaining = bounded ? budget : kFilePixelBudget;
     ShpFile file;
-    file.width = headers->width;
-    file.height = headers->height;
-    file.frames.reserve(headers->frame_count);
-    for (std::size_t j = 0; j < headers->frame_count; ++j) {
-        const ShpFrameHeader header = headers->frame(j);
+    file.width = headers.width;
+    file.height = headers.height;
+    file.frames.reserve(headers.frame_count);
+    for (std::size_t j = 0; j < headers.frame_count; ++j) {
+        const ShpFrameHeader header = headers.frame(j);
         const std::uint64_t need = static_cast<std::uint64_t>(header.width) * header.height;
         if (remaining < need) {
             return std::unexpected(formats::shp_decode::parse_error("Decoded frames exceed the presentation pixel budget"));
         }
-        auto frame = frame_at(bytes, j, header);
-        if (!frame) return std::unexpected(frame.error());
+        ZARNIK_TRY_ASSIGN(auto frame, frame_at(bytes, j, header));
         remaining -= need;
-        file.frames.push_back(std::move(*frame));
+        file.frames.push_back(std::move(frame));
     }
     return file;
 }
@@ -139,20 +138,18 @@ std::expected<ShpFrame, store::AssetError> ShpFile::frame_at(std::span<const std
     frame.radar_color = header.radar_color;
     if (header.empty()) return frame;
 
-    auto data = frame_data_at(bytes, index, header.data_offset);
-    if (!data) return std::unexpected(data.error());
+    ZARNIK_TRY_ASSIGN(auto data, frame_data_at(bytes, index, header.data_offset));
     if (header.run_length_encoded()) {
-        auto pixels = formats::shp_decode::decode_rle_frame(*data, header.width, header.height);
-        if (!pixels) return std::unexpected(pixels.error());
-        frame.pixels = std::move(*pixels);
+        ZARNIK_TRY_ASSIGN(auto pixels, formats::shp_decode::decode_rle_frame(data, header.width, header.height));
+        frame.pixels = std::move(pixels);
         return frame;
     }
     const std::size_t needed = static_cast<std::size_t>(header.width) * header.height;
-    if (data->size() < needed) {
+    if (data.size() < needed) {
         return std::unexpected(formats::shp_decode::parse_error(fmt::format(
-            "Frame {} raw data extends past end of file ({} of {} bytes)", index, data->size(), needed)));
+            "Frame {} raw data extends past end of file ({} of {} bytes)", index, data.size(), needed)));
     }
-    frame.pixels.assign(data->begin(), data->begin() + static_cast<std::ptrdiff_t>(needed));
+    frame.pixels.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(needed));
     return frame;
 }
 
@@ -172,41 +169,35 @@ std::expected<std::span<const std::uint8_t>, store::AssetError> ShpFile::frame_d
 
 std::expected<std::span<const std::uint8_t>, store::AssetError> ShpFile::encoded_frame_data(
     std::span<const std::uint8_t> bytes, std::size_t index) {
-    auto headers = ShpHeaders::parse(bytes);
-    if (!headers) return std::unexpected(headers.error());
-    if (index >= headers->frame_count) return std::unexpected(out_of_range(index, headers->frame_count));
-    return frame_data_at(bytes, index, headers->frame(index).data_offset);
+    ZARNIK_TRY_ASSIGN(auto headers, ShpHeaders::parse(bytes));
+    if (index >= headers.frame_count) return std::unexpected(out_of_range(index, headers.frame_count));
+    return frame_data_at(bytes, index, headers.frame(index).data_offset);
 }
 
 std::expected<std::vector<std::uint8_t>, store::AssetError> ShpFile::decode_frame(std::span<const std::uint8_t> bytes,
                                                                            std::size_t index) {
-    auto headers = ShpHeaders::parse(bytes);
-    if (!headers) return std::unexpected(headers.error());
-    if (index >= headers->frame_count) return std::unexpected(out_of_range(index, headers->frame_count));
-    auto frame = frame_at(bytes, index, headers->frame(index));
-    if (!frame) return std::unexpected(frame.error());
-    return std::move(frame->pixels);
+    ZARNIK_TRY_ASSIGN(auto headers, ShpHeaders::parse(bytes));
+    if (index >= headers.frame_count) return std::unexpected(out_of_range(index, headers.frame_count));
+    ZARNIK_TRY_ASSIGN(auto frame, frame_at(bytes, index, headers.frame(index)));
+    return std::move(frame.pixels);
 }
 
 std::expected<std::pair<std::uint16_t, std::uint16_t>, store::AssetError> ShpFile::canvas_size_from_bytes(
     std::span<const std::uint8_t> bytes) {
-    auto headers = ShpHeaders::parse(bytes);
-    if (!headers) return std::unexpected(headers.error());
-    return std::pair{headers->width, headers->height};
+    ZARNIK_TRY_ASSIGN(auto headers, ShpHeaders::parse(bytes));
+    return std::pair{headers.width, headers.height};
 }
 
 std::expected<std::uint16_t, store::AssetError> ShpFile::frame_count_from_bytes(std::span<const std::uint8_t> bytes) {
-    auto headers = ShpHeaders::parse(bytes);
-    if (!headers) return std::unexpected(headers.error());
-    return headers->frame_count;
+    ZARNIK_TRY_ASSIGN(auto headers, ShpHeaders::parse(bytes));
+    return headers.frame_count;
 }
 
 std::expected<ShpFrameBounds, store::AssetError> ShpFile::frame_bounds_from_bytes(std::span<const std::uint8_t> bytes,
                                                                            std::size_t index) {
-    auto headers = ShpHeaders::parse(bytes);
-    if (!headers) return std::unexpected(headers.error());
-    if (index >= headers->frame_count) return ShpFrameBounds{};
-    const ShpFrameHeader h = headers->frame(index);
+    ZARNIK_TRY_ASSIGN(auto headers, ShpHeaders::parse(bytes));
+    if (index >= headers.frame_count) return ShpFrameBounds{};
+    const ShpFrameHeader h = headers.frame(index);
     return ShpFrameBounds{static_cast<std::int16_t>(h.x), static_cast<std::int16_t>(h.y),
                           static_cast<std::int16_t>(h.width), static_cast<std::int16_t>(h.height)};
 }
@@ -232,10 +223,9 @@ std::uint32_t ShpFile::largest_frame_from_bytes(std::span<const std::uint8_t> by
 
 std::expected<std::array<std::uint8_t, 3>, store::AssetError> ShpFile::frame_radar_color_from_bytes(
     std::span<const std::uint8_t> bytes, std::size_t index) {
-    auto headers = ShpHeaders::parse(bytes);
-    if (!headers) return std::unexpected(headers.error());
-    if (index >= headers->frame_count) return std::array<std::uint8_t, 3>{};
-    return headers->frame(index).radar_color;
+    ZARNIK_TRY_ASSIGN(auto headers, ShpHeaders::parse(bytes));
+    if (index >= headers.frame_count) return std::array<std::uint8_t, 3>{};
+    return headers.frame(index).radar_color;
 }
 
 }  // namespace zarnik::assets::formats

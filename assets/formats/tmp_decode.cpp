@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "util/codecs/read_helpers.h"
+#include "util/error.h"
 
 namespace zarnik::assets::formats::tmp_decode {
 
@@ -208,28 +209,23 @@ std::expected<CellLayout, store::AssetError> read_cell_layout(std::span<const st
         layout.height = static_cast<std::uint32_t>(height);
     }
 
-    const auto walked = diamond == nullptr ? diamond_byte_count(tile_width, tile_height)
-                                           : std::expected<std::uint64_t, store::AssetError>(*diamond);
-    if (!walked) return std::unexpected(walked.error());
-    const std::uint64_t diamond_bytes = *walked;
+    ZARNIK_TRY_ASSIGN(const std::uint64_t diamond_bytes,
+                      diamond == nullptr ? diamond_byte_count(tile_width, tile_height)
+                                         : std::expected<std::uint64_t, store::AssetError>(*diamond));
 
-    auto diamond_color = checked_cell_slice(bytes, cell_offset, kCellHeaderSize, diamond_bytes, "diamond color");
-    if (!diamond_color) return std::unexpected(diamond_color.error());
-    layout.diamond_color = *diamond_color;
+    ZARNIK_TRY_ASSIGN(auto diamond_color, checked_cell_slice(bytes, cell_offset, kCellHeaderSize, diamond_bytes, "diamond color"));
+    layout.diamond_color = diamond_color;
     if (layout.has_depth()) {
-        auto slice = checked_cell_slice(bytes, cell_offset, diamond_depth_offset, diamond_bytes, "diamond depth");
-        if (!slice) return std::unexpected(slice.error());
-        layout.diamond_depth = *slice;
+        ZARNIK_TRY_ASSIGN(auto slice, checked_cell_slice(bytes, cell_offset, diamond_depth_offset, diamond_bytes, "diamond depth"));
+        layout.diamond_depth = slice;
     }
     if (layout.has_extra()) {
         const std::uint64_t extra_bytes = std::uint64_t{layout.extra_width} * layout.extra_height;
-        auto color = checked_cell_slice(bytes, cell_offset, extra_color_offset, extra_bytes, "extra color");
-        if (!color) return std::unexpected(color.error());
-        layout.extra_color = *color;
+        ZARNIK_TRY_ASSIGN(auto color, checked_cell_slice(bytes, cell_offset, extra_color_offset, extra_bytes, "extra color"));
+        layout.extra_color = color;
         if (layout.has_depth()) {
-            auto depth = checked_cell_slice(bytes, cell_offset, extra_depth_offset, extra_bytes, "extra depth");
-            if (!depth) return std::unexpected(depth.error());
-            layout.extra_depth = *depth;
+            ZARNIK_TRY_ASSIGN(auto depth, checked_cell_slice(bytes, cell_offset, extra_depth_offset, extra_bytes, "extra depth"));
+            layout.extra_depth = depth;
         }
     }
     if (layout.pixels() > kTileByteBudget) {
@@ -240,20 +236,18 @@ std::expected<CellLayout, store::AssetError> read_cell_layout(std::span<const st
 }
 
 std::expected<TmpTile, store::AssetError> decode_cell(const CellLayout& layout) {
-    auto color = zeroed_plane(layout.pixels(), "color");
-    if (!color) return std::unexpected(color.error());
-    auto depth = zeroed_plane(layout.pixels(), "depth");
-    if (!depth) return std::unexpected(depth.error());
+    ZARNIK_TRY_ASSIGN(auto color, zeroed_plane(layout.pixels(), "color"));
+    ZARNIK_TRY_ASSIGN(auto depth, zeroed_plane(layout.pixels(), "depth"));
 
     const auto column = static_cast<std::uint64_t>(-layout.left);
     const auto row = static_cast<std::uint64_t>(-layout.top);
-    if (auto done = unpack_diamond(layout.diamond_color, *color, layout.width, layout.tile_width, layout.tile_height,
+    if (auto done = unpack_diamond(layout.diamond_color, color, layout.width, layout.tile_width, layout.tile_height,
                                    column, row);
         !done) {
         return std::unexpected(done.error());
     }
     if (layout.diamond_depth) {
-        if (auto done = unpack_diamond(*layout.diamond_depth, *depth, layout.width, layout.tile_width,
+        if (auto done = unpack_diamond(*layout.diamond_depth, depth, layout.width, layout.tile_width,
                                        layout.tile_height, column, row);
             !done) {
             return std::unexpected(done.error());
@@ -261,7 +255,7 @@ std::expected<TmpTile, store::AssetError> decode_cell(const CellLayout& layout) 
     }
     if (layout.extra_color) {
         if (auto done = overlay_extra(*layout.extra_color, layout.extra_depth, layout.extra_width, layout.extra_height,
-                                      *color, *depth, layout.width, static_cast<std::uint64_t>(layout.dx - layout.left),
+                                      color, depth, layout.width, static_cast<std::uint64_t>(layout.dx - layout.left),
                                       static_cast<std::uint64_t>(layout.dy - layout.top));
             !done) {
             return std::unexpected(done.error());
@@ -269,8 +263,8 @@ std::expected<TmpTile, store::AssetError> decode_cell(const CellLayout& layout) 
     }
 
     TmpTile tile;
-    tile.color = std::move(*color);
-    tile.depth = std::move(*depth);
+    tile.color = std::move(color);
+    tile.depth = std::move(depth);
     tile.width = layout.width;
     tile.height = layout.height;
     tile.extra_offset_y = static_cast<std::int32_t>(layout.dy);
@@ -287,9 +281,8 @@ std::expected<TmpTile, store::AssetError> decode_cell(const CellLayout& layout) 
 
 std::expected<TmpTile, store::AssetError> parse_tile_cell(std::span<const std::uint8_t> bytes, std::size_t cell_offset,
                                                    std::uint32_t tile_width, std::uint32_t tile_height) {
-    auto layout = read_cell_layout(bytes, cell_offset, tile_width, tile_height);
-    if (!layout) return std::unexpected(layout.error());
-    return decode_cell(*layout);
+    ZARNIK_TRY_ASSIGN(auto layout, read_cell_layout(bytes, cell_offset, tile_width, tile_height));
+    return decode_cell(layout);
 }
 
 }  // namespace zarnik::assets::formats::tmp_decode

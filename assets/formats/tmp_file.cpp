@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "util/codecs/read_helpers.h"
+#include "util/error.h"
 
 namespace zarnik::assets::formats {
 
@@ -59,10 +60,9 @@ std::expected<TmpFile, store::AssetError> TmpFile::from_bytes(std::span<const st
     for (std::size_t j = 0; j < cells; ++j) {
         const std::uint32_t offset = *util::codecs::read_u32_le(bytes, kHeaderSize + 4 * j);
         if (offset == 0) continue;
-        auto layout = formats::tmp_decode::read_cell_layout(bytes, offset, tile_width, tile_height, &diamond);
-        if (!layout) return std::unexpected(layout.error());
-        total += layout->pixels();
-        layouts[j] = std::move(*layout);
+        ZARNIK_TRY_ASSIGN(auto layout, formats::tmp_decode::read_cell_layout(bytes, offset, tile_width, tile_height, &diamond));
+        total += layout.pixels();
+        layouts[j] = std::move(layout);
     }
     if (total > kFilePixelBudget) {
         return std::unexpected(invalid(
@@ -74,9 +74,8 @@ std::expected<TmpFile, store::AssetError> TmpFile::from_bytes(std::span<const st
             file.tiles.emplace_back();
             continue;
         }
-        auto tile = formats::tmp_decode::decode_cell(*layout);
-        if (!tile) return std::unexpected(tile.error());
-        file.tiles.emplace_back(std::move(*tile));
+        ZARNIK_TRY_ASSIGN(auto tile, formats::tmp_decode::decode_cell(*layout));
+        file.tiles.emplace_back(std::move(tile));
     }
     return file;
 }

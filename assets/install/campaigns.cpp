@@ -8,12 +8,13 @@
 #include "assets/store/asset_log.h"
 #include "assets/install/client_paths.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::assets::install {
 
 namespace {
 
-using store::asset_manager::ascii_lower;
 
 // "first, second, ..." -> the first two comma fields trimmed; none without a comma.
 std::optional<std::pair<std::string_view, std::string_view>> two_fields(std::string_view value) {
@@ -36,12 +37,12 @@ std::int32_t campaigns::parse_cd(std::string_view text) {
     return value;
 }
 
-std::expected<bool, std::string> CampaignReader::append(std::string_view file, std::string_view menu_label,
+std::expected<bool, InstallError> CampaignReader::append(std::string_view file, std::string_view menu_label,
                                                         const CampaignGroups* groups) {
-    const auto skip = [&](const std::string& error) {
+    const auto skip = [&](const InstallError& error) {
         store::log::record(store::log::Level::Warn, campaigns::log_target, "Skipping the campaign chapter {}: {}",
-                    util::text::utf8::debug_quoted(file), error);
-        return std::expected<bool, std::string>(true);
+                    util::text::utf8::debug_quoted(file), error.display());
+        return std::expected<bool, InstallError>(true);
     };
     auto resolved = install::client_install::resolve_file(root_, file);
     if (!resolved) return skip(resolved.error());
@@ -53,11 +54,11 @@ std::expected<bool, std::string> CampaignReader::append(std::string_view file, s
     static const std::string too_many = "Too many [Battles] rows across the campaign menus";
     const ClientSection* battles = ini.section("Battles");
     if (battles == nullptr) {
-        if (battle_rows_ > max_battle_rows) return std::unexpected(too_many);
+        if (battle_rows_ > max_battle_rows) return std::unexpected(InstallError::limit(too_many));
         return true;
     }
     battle_rows_ += battles->entries.size();
-    if (battle_rows_ > max_battle_rows) return std::unexpected(too_many);
+    if (battle_rows_ > max_battle_rows) return std::unexpected(InstallError::limit(too_many));
 
     std::string group_default;
     for (const auto& [row_key, name] : battles->entries) {
@@ -74,9 +75,8 @@ std::expected<bool, std::string> CampaignReader::append(std::string_view file, s
         ClientCampaign campaign;
         bool exists = true;
         if (*found) {
-            auto relative = install::client_install::relative_file_name(root_, **found);
-            if (!relative) return std::unexpected(std::move(relative.error()));
-            campaign.map = std::move(*relative);
+            ZARNIK_TRY_ASSIGN(auto relative, install::client_install::relative_file_name(root_, **found));
+            campaign.map = std::move(relative);
             campaign.client_file = true;
         } else if (scenario->find_first_of("/\\") != std::string_view::npos) {
             campaign.map = std::string(*scenario);
@@ -89,7 +89,7 @@ std::expected<bool, std::string> CampaignReader::append(std::string_view file, s
         const auto group = mission->value("Group");
         campaign.group = (group && !group->empty()) ? std::string(*group) : group_default;
         if (groups != nullptr) {
-            if (const auto named = groups->find(store::asset_manager::ascii_lower(campaign.group)); named != groups->end()) {
+            if (const auto named = groups->find(util::text::ascii::lower(campaign.group)); named != groups->end()) {
                 campaign.group = named->second;
             }
         }
@@ -107,26 +107,24 @@ std::expected<bool, std::string> CampaignReader::append(std::string_view file, s
     return true;
 }
 
-std::expected<std::optional<std::vector<ClientCampaign>>, std::string> campaigns::read(
+std::expected<std::optional<std::vector<ClientCampaign>>, InstallError> campaigns::read(
     const std::filesystem::path& root, const ClientIni& definitions, const std::optional<std::string>& theme_folder) {
     using Result = std::optional<std::vector<ClientCampaign>>;
     CampaignReader reader(root);
 
-    auto story_file = install::client_install::theme_file(root, theme_folder, "CampaignStory.ini");
-    if (!story_file) return std::unexpected(std::move(story_file.error()));
-    if (*story_file) {
-        auto story = ClientIni::read(**story_file);
-        if (!story) return std::unexpected(std::move(story.error()));
-        const ClientSection* chapters = story->section("ChapterButtons");
+    ZARNIK_TRY_ASSIGN(auto story_file, install::client_install::theme_file(root, theme_folder, "CampaignStory.ini"));
+    if (story_file) {
+        ZARNIK_TRY_ASSIGN(auto story, ClientIni::read(*story_file));
+        const ClientSection* chapters = story.section("ChapterButtons");
         if (chapters != nullptr && chapters->entries.size() > 32) {
-            return std::unexpected(std::string("Too many campaign chapters in ChapterButtons"));
+            return std::unexpected(InstallError::limit("Too many campaign chapters in ChapterButtons"));
         }
         CampaignGroups groups;
-        if (const ClientSection* table = story->section("CampaignGroups")) {
+        if (const ClientSection* table = story.section("CampaignGroups")) {
             for (const auto& [key, value] : table->entries) {
                 const auto fields = two_fields(value);
                 if (!fields || fields->second.empty()) continue;
-                groups.insert_or_assign(store::asset_manager::ascii_lower(fields->first), std::string(fields->second));
+                groups.insert_or_assign(util::text::ascii::lower(fields->first), std::string(fields->second));
             }
         }
         if (chapters != nullptr) {
@@ -137,8 +135,7 @@ std::expected<std::optional<std::vector<ClientCampaign>>, std::string> campaigns
                 if (!fields) continue;
                 const std::string label =
                     fields->first.empty() ? fmt::format("Chapter {}", number) : std::string(fields->first);
-                auto appended = reader.append(fields->second, label, &groups);
-                if (!appended) return std::unexpected(std::move(appended.error()));
+                ZARNIK_TRY(reader.append(fields->second, label, &groups));
             }
             return Result(reader.take());
         }
@@ -157,9 +154,8 @@ std::expected<std::optional<std::vector<ClientCampaign>>, std::string> campaigns
 
     bool found = false;
     if (!definitions.enabled("Settings", "IgnoreBattleIni")) {
-        auto appended = reader.append("INI/Battle.ini", title, nullptr);
-        if (!appended) return std::unexpected(std::move(appended.error()));
-        found = *appended;
+        ZARNIK_TRY_ASSIGN(auto appended, reader.append("INI/Battle.ini", title, nullptr));
+        found = appended;
     }
 
     std::map<std::uint32_t, std::string> numbered;
@@ -173,18 +169,18 @@ std::expected<std::optional<std::vector<ClientCampaign>>, std::string> campaigns
     if (settings != nullptr) {
         static constexpr std::string_view prefix = "battlefsfilename";
         for (const auto& [key, value] : settings->entries) {
-            const std::string folded = store::asset_manager::ascii_lower(key);
+            const std::string folded = util::text::ascii::lower(key);
             if (!folded.starts_with(prefix) || value.empty()) continue;
             const auto number = parse_client_u32(std::string_view(folded).substr(prefix.size()));
             if (!number || *number <= 1) continue;
             numbered.insert_or_assign(*number, value);
             found = true;
-            if (numbered.size() > 32) return std::unexpected(std::string("Too many numbered campaign buttons"));
+            if (numbered.size() > 32) return std::unexpected(InstallError::limit("Too many numbered campaign buttons"));
         }
     }
     for (const auto& [number, file] : numbered) {
         if (auto parts = install::client_install::path_parts(file); !parts) {
-            store::log::record(store::log::Level::Warn, log_target, "Skipping campaign button {}: {}", number, parts.error());
+            store::log::record(store::log::Level::Warn, log_target, "Skipping campaign button {}: {}", number, parts.error().display());
             continue;
         }
         std::string label;
@@ -194,9 +190,8 @@ std::expected<std::optional<std::vector<ClientCampaign>>, std::string> campaigns
             const auto text = menu ? menu->value(fmt::format("btnNewCampaign{}", number), "Text") : std::nullopt;
             label = (text && !text->empty()) ? std::string(*text) : fmt::format("Campaign {}", number);
         }
-        auto appended = reader.append("INI/" + file, label, nullptr);
-        if (!appended) return std::unexpected(std::move(appended.error()));
-        if (*appended) found = true;
+        ZARNIK_TRY_ASSIGN(auto appended, reader.append("INI/" + file, label, nullptr));
+        if (appended) found = true;
     }
     if (!found) return Result(std::nullopt);
     return Result(reader.take());

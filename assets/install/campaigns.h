@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assets/install/client_ini.h"
+#include "assets/install/install_error.h"
 
 namespace zarnik::assets::install {
 
@@ -43,7 +44,7 @@ public:
     // Reads one battle file (relative to the client folder) and appends its
     // missions. False when the file does not exist; true when it was read or
     // skipped with a warning; an error for the row limit or an unusable path.
-    std::expected<bool, std::string> append(std::string_view file, std::string_view menu_label,
+    std::expected<bool, InstallError> append(std::string_view file, std::string_view menu_label,
                                             const CampaignGroups* groups);
 
     const std::vector<ClientCampaign>& campaigns() const { return campaigns_; }
@@ -60,7 +61,7 @@ namespace campaigns {
 inline constexpr std::string_view log_target = "zarnik_assets::assets::client_install::campaigns";
 
 // The client's campaign catalog; none when the client has no campaign source.
-std::expected<std::optional<std::vector<ClientCampaign>>, std::string> read(
+std::expected<std::optional<std::vector<ClientCampaign>>, InstallError> read(
     const std::filesystem::path& root, const ClientIni& definitions, const std::optional<std::string>& theme_folder);
 
 // A signed 32-bit decimal with optional sign; 0 for anything else.

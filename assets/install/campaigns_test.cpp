@@ -66,7 +66,7 @@ TEST(CampaignReader, RowLimitAndUnreadableFiles) {
     c.dir.write("INI/b.ini", big);
     CampaignReader reader(c.root);
     EXPECT_EQ(reader.append("INI/a.ini", "A", nullptr), true);
-    EXPECT_EQ(reader.append("INI/b.ini", "B", nullptr).error(), "Too many [Battles] rows across the campaign menus");
+    EXPECT_EQ(reader.append("INI/b.ini", "B", nullptr).error().display(), "Too many [Battles] rows across the campaign menus");
     EXPECT_EQ(reader.campaigns().size(), 1u);
 
     const AssetLogCapture log;
@@ -85,7 +85,7 @@ TEST(Campaigns, ChapterMenu) {
     c.dir.write("INI/act2.ini", "[Battles]\n1=N\n[N]\nScenario=n.map\n");
     c.dir.write("INI/Battle.ini", "[Battles]\n1=Z\n[Z]\nScenario=z.map\n");
     const auto result = c.read();
-    ASSERT_TRUE(result.has_value()) << result.error();
+    ASSERT_TRUE(result.has_value()) << result.error().display();
     ASSERT_TRUE(result->has_value());
     ASSERT_EQ((*result)->size(), 2u);
     EXPECT_EQ((**result)[0].menu_label, "Act One");
@@ -113,7 +113,7 @@ TEST(Campaigns, BattleFilesAndNumberedButtons) {
     result = c.read(
         "[Settings]\nIgnoreBattleIni=yes\nBattleFSFileName3=extra.ini\nBattleFSFileName1=x.ini\n"
         "BattleFSFileName2=\nBattleFSFileName5=..\\up.ini\nBattleFSFileName4=four.ini\n");
-    ASSERT_TRUE(result.has_value()) << result.error();
+    ASSERT_TRUE(result.has_value()) << result.error().display();
     std::vector<std::pair<std::string, std::string>> got;
     for (const ClientCampaign& m : **result) got.emplace_back(m.section, m.menu_label);
     EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
@@ -124,7 +124,7 @@ TEST(Campaigns, BattleFilesAndNumberedButtons) {
 
     std::string many = "[Settings]\n";
     for (int i = 2; i < 36; ++i) many += fmt::format("BattleFSFileName{}=f{}.ini\n", i, i);
-    EXPECT_EQ(c.read(many).error(), "Too many numbered campaign buttons");
+    EXPECT_EQ(c.read(many).error().display(), "Too many numbered campaign buttons");
 }
 
 }  // namespace

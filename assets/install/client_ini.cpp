@@ -12,12 +12,12 @@
 #include <fmt/format.h>
 
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::install {
 
 namespace {
 
-using store::asset_manager::ascii_lower;
 
 std::string cannot_read(const std::filesystem::path& path, std::string_view reason) {
     return fmt::format("Cannot read {}: {}", path.string(), reason);
@@ -34,19 +34,19 @@ struct Fd {
 }  // namespace
 
 std::optional<std::string_view> ClientSection::value(std::string_view key) const {
-    const auto it = index.find(store::asset_manager::ascii_lower(key));
+    const auto it = index.find(util::text::ascii::lower(key));
     if (it == index.end()) return std::nullopt;
     return std::string_view(entries[it->second].second);
 }
 
-std::expected<ClientIni, std::string> ClientIni::read(const std::filesystem::path& path) {
+std::expected<ClientIni, InstallError> ClientIni::read(const std::filesystem::path& path) {
     // Non-blocking open so that a pipe planted under a catalog's name cannot
     // stall start-up; anything but a plain file is refused before reading.
     Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (file.fd < 0) return std::unexpected(cannot_read(path, std::strerror(errno)));
+    if (file.fd < 0) return std::unexpected(InstallError::io(cannot_read(path, std::strerror(errno))));
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0) return std::unexpected(cannot_read(path, std::strerror(errno)));
-    if (!S_ISREG(info.st_mode)) return std::unexpected(cannot_read(path, "not a regular file"));
+    if (::fstat(file.fd, &info) != 0) return std::unexpected(InstallError::io(cannot_read(path, std::strerror(errno))));
+    if (!S_ISREG(info.st_mode)) return std::unexpected(InstallError::io(cannot_read(path, "not a regular file")));
 
     // One byte past the limit tells an oversized file from one of exactly 4 MiB.
     std::vector<std::uint8_t> bytes(max_file_bytes + 1);
@@ -55,7 +55,7 @@ std::expected<ClientIni, std::string> ClientIni::read(const std::filesystem::pat
         const ssize_t got = ::read(file.fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return std::unexpected(cannot_read(path, std::strerror(errno)));
+            return std::unexpected(InstallError::io(cannot_read(path, std::strerror(errno))));
         }
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
@@ -64,10 +64,10 @@ std::expected<ClientIni, std::string> ClientIni::read(const std::filesystem::pat
     return parse(bytes, path);
 }
 
-std::expected<ClientIni, std::string> ClientIni::parse(std::span<const std::uint8_t> bytes,
+std::expected<ClientIni, InstallError> ClientIni::parse(std::span<const std::uint8_t> bytes,
                                                        const std::filesystem::path& path) {
     if (bytes.size() > max_file_bytes) {
-        return std::unexpected(fmt::format("Client catalog exceeds 4 MiB: {}", path.string()));
+        return std::unexpected(InstallError::limit(fmt::format("Client catalog exceeds 4 MiB: {}", path.string())));
     }
     const std::string text =
         util::text::utf8::lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -90,7 +90,7 @@ std::expected<ClientIni, std::string> ClientIni::parse(std::span<const std::uint
             if (line.ends_with('\r')) line.remove_suffix(1);
         }
         if (line.size() > max_line_bytes) {
-            return std::unexpected(fmt::format("Client catalog line exceeds 4096 bytes: {}", path.string()));
+            return std::unexpected(InstallError::limit(fmt::format("Client catalog line exceeds 4096 bytes: {}", path.string())));
         }
         if (const std::size_t semicolon = line.find(';'); semicolon != std::string_view::npos) {
             line = line.substr(0, semicolon);
@@ -98,11 +98,11 @@ std::expected<ClientIni, std::string> ClientIni::parse(std::span<const std::uint
         line = util::text::utf8::trim(line);
 
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            std::string name = store::asset_manager::ascii_lower(util::text::utf8::trim(line.substr(1, line.size() - 2)));
+            std::string name = util::text::ascii::lower(util::text::utf8::trim(line.substr(1, line.size() - 2)));
             if (!ini.sections.contains(name)) {
                 if (ini.sections.size() >= max_sections) {
-                    return std::unexpected(
-                        fmt::format("Client catalog has too many sections: {}", path.string()));
+                    return std::unexpected(InstallError::limit(
+                        fmt::format("Client catalog has too many sections: {}", path.string())));
                 }
                 ini.sections.emplace(name, ClientSection{});
             }
@@ -112,7 +112,7 @@ std::expected<ClientIni, std::string> ClientIni::parse(std::span<const std::uint
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
         if (++entry_lines > max_entries) {
-            return std::unexpected(fmt::format("Client catalog has too many entries: {}", path.string()));
+            return std::unexpected(InstallError::limit(fmt::format("Client catalog has too many entries: {}", path.string())));
         }
         const std::string_view key = util::text::utf8::trim(line.substr(0, equals));
         const std::string_view value = util::text::utf8::trim(line.substr(equals + 1));
@@ -121,12 +121,12 @@ std::expected<ClientIni, std::string> ClientIni::parse(std::span<const std::uint
             // Only the unnamed section can be missing here; it does not count
             // against the section limit until it is made, like any other.
             if (ini.sections.size() >= max_sections) {
-                return std::unexpected(fmt::format("Client catalog has too many sections: {}", path.string()));
+                return std::unexpected(InstallError::limit(fmt::format("Client catalog has too many sections: {}", path.string())));
             }
             section_it = ini.sections.emplace(current, ClientSection{}).first;
         }
         ClientSection& section = section_it->second;
-        std::string folded = store::asset_manager::ascii_lower(key);
+        std::string folded = util::text::ascii::lower(key);
         if (const auto found = section.index.find(folded); found != section.index.end()) {
             section.entries[found->second].second = std::string(value);
         } else {
@@ -138,7 +138,7 @@ std::expected<ClientIni, std::string> ClientIni::parse(std::span<const std::uint
 }
 
 const ClientSection* ClientIni::section(std::string_view name) const {
-    const auto it = sections.find(store::asset_manager::ascii_lower(name));
+    const auto it = sections.find(util::text::ascii::lower(name));
     return it == sections.end() ? nullptr : &it->second;
 }
 
@@ -151,7 +151,7 @@ std::optional<std::string_view> ClientIni::value(std::string_view section_name, 
 bool ClientIni::enabled(std::string_view section_name, std::string_view key) const {
     const auto text = value(section_name, key);
     if (!text || text->empty()) return false;
-    const std::string folded = store::asset_manager::ascii_lower(*text);
+    const std::string folded = util::text::ascii::lower(*text);
     return folded != "0" && folded != "false" && folded != "no";
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+#include "assets/install/install_error.h"
 
 namespace zarnik::assets::install {
 
@@ -36,10 +37,10 @@ public:
     static constexpr std::size_t max_sections = 65'536;
     static constexpr std::size_t max_entries = 65'536;
 
-    // Reads and parses a catalog file; the error is the text shown to users.
-    static std::expected<ClientIni, std::string> read(const std::filesystem::path& path);
+    // Reads and parses a catalog file.
+    static std::expected<ClientIni, InstallError> read(const std::filesystem::path& path);
     // Parses catalog bytes; `path` only names the file in error texts.
-    static std::expected<ClientIni, std::string> parse(std::span<const std::uint8_t> bytes,
+    static std::expected<ClientIni, InstallError> parse(std::span<const std::uint8_t> bytes,
                                                        const std::filesystem::path& path);
 
     // The section of that name, ASCII case ignored.

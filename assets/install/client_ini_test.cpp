@@ -14,7 +14,7 @@ using testsupport::TempDir;
 ClientIni parse_ok(std::string_view text) {
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     auto ini = ClientIni::parse(bytes, "test.ini");
-    EXPECT_TRUE(ini.has_value()) << (ini ? "" : ini.error());
+    EXPECT_TRUE(ini.has_value()) << (ini ? "" : ini.error().display());
     return ini ? std::move(*ini) : ClientIni{};
 }
 
@@ -22,7 +22,7 @@ std::string parse_error(std::string_view text) {
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     auto ini = ClientIni::parse(bytes, "cat.ini");
     EXPECT_FALSE(ini.has_value());
-    return ini ? std::string() : ini.error();
+    return ini ? std::string() : ini.error().display();
 }
 
 TEST(ClientIni, SectionsKeysCommentsAndFolding) {
@@ -98,15 +98,15 @@ TEST(ClientIni, ReadsFilesUpToTheSizeLimit) {
     text.resize(ClientIni::max_file_bytes, '\n');
     const auto exact = dir.write("exact.ini", text);
     auto ini = ClientIni::read(exact);
-    ASSERT_TRUE(ini.has_value()) << ini.error();
+    ASSERT_TRUE(ini.has_value()) << ini.error().display();
     EXPECT_EQ(ini->value("s", "k"), "v");
 
     const auto over = dir.write("over.ini", text + " ");
-    EXPECT_EQ(ClientIni::read(over).error(), "Client catalog exceeds 4 MiB: " + over.string());
+    EXPECT_EQ(ClientIni::read(over).error().display(), "Client catalog exceeds 4 MiB: " + over.string());
 
     const auto missing = dir / "missing.ini";
-    EXPECT_EQ(ClientIni::read(missing).error(), "Cannot read " + missing.string() + ": No such file or directory");
-    EXPECT_TRUE(ClientIni::read(dir.path()).error().starts_with("Cannot read " + dir.path().string() + ": "));
+    EXPECT_EQ(ClientIni::read(missing).error().display(), "Cannot read " + missing.string() + ": No such file or directory");
+    EXPECT_TRUE(ClientIni::read(dir.path()).error().display().starts_with("Cannot read " + dir.path().string() + ": "));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "assets/install/client_paths.h"
 #include "util/platform/case_insensitive_path.h"
 #include "util/text/utf8.h"
+#include "util/error.h"
 
 namespace zarnik::assets::install {
 
@@ -70,43 +71,40 @@ std::optional<std::string> ClientInstall::theme_folder(const std::filesystem::pa
     return folder;
 }
 
-std::expected<ClientInstall::Found, std::string> ClientInstall::read_with_resource_dlls(
+std::expected<ClientInstall::Found, InstallError> ClientInstall::read_with_resource_dlls(
     const std::filesystem::path& game_folder) {
-    auto root = install::client_install::canonical(game_folder);
-    if (!root) return std::unexpected(std::move(root.error()));
-    auto definitions_file = install::client_install::resolve_file(*root, "Resources/ClientDefinitions.ini");
-    if (!definitions_file) return std::unexpected(std::move(definitions_file.error()));
-    if (!*definitions_file) return Found{nullptr, ResourceDlls::all_dlls()};
-    auto read = ClientIni::read(**definitions_file);
-    if (!read) return std::unexpected(std::move(read.error()));
-    const ClientIni& definitions = *read;
+    ZARNIK_TRY_ASSIGN(auto root, install::client_install::canonical(game_folder));
+    ZARNIK_TRY_ASSIGN(auto definitions_file, install::client_install::resolve_file(root, "Resources/ClientDefinitions.ini"));
+    if (!definitions_file) return Found{nullptr, ResourceDlls::all_dlls()};
+    ZARNIK_TRY_ASSIGN(auto read, ClientIni::read(*definitions_file));
+    const ClientIni& definitions = read;
 
     ResourceDlls dlls = ResourceDlls::from_launch(definitions.value("Settings", "GameExecutableNames"),
                                                   definitions.value("Settings", "GameLauncherExecutableName"),
                                                   definitions.value("Settings", "ExtraCommandLineParams"));
-    const std::optional<std::string> theme = theme_folder(*root, definitions);
+    const std::optional<std::string> theme = theme_folder(root, definitions);
 
     auto install = std::make_shared<ClientInstall>();
-    if (auto campaigns = campaigns::read(*root, definitions, theme)) {
+    if (auto campaigns = campaigns::read(root, definitions, theme)) {
         install->campaigns = std::move(*campaigns);
     } else {
-        store::log::record(store::log::Level::Warn, log_target, "Skipping the client's campaign catalog: {}", campaigns.error());
+        store::log::record(store::log::Level::Warn, log_target, "Skipping the client's campaign catalog: {}", campaigns.error().display());
         install->campaigns.emplace();
     }
 
     std::string background = "gamelobbybg.png";
-    if (const auto lobby = theme_art(*root, theme, "SkirmishLobby.ini")) {
+    if (const auto lobby = theme_art(root, theme, "SkirmishLobby.ini")) {
         if (auto lobby_ini = ClientIni::read(*lobby)) {
             if (const auto value = lobby_ini->value("SkirmishLobby", "BackgroundTexture")) background = *value;
         }
     }
-    install->theme.splash_screen = theme_art(*root, theme, "splashScreen.png");
-    install->theme.lobby_background = theme_art(*root, theme, background);
+    install->theme.splash_screen = theme_art(root, theme, "splashScreen.png");
+    install->theme.lobby_background = theme_art(root, theme, background);
 
-    auto multiplayer = install::client_install::read_multiplayer(*root, definitions);
+    auto multiplayer = install::client_install::read_multiplayer(root, definitions);
     bool no_catalog = false;
     if (!multiplayer) {
-        store::log::record(store::log::Level::Warn, log_target, "Skipping the client's multiplayer catalog: {}", multiplayer.error());
+        store::log::record(store::log::Level::Warn, log_target, "Skipping the client's multiplayer catalog: {}", multiplayer.error().display());
     } else if (!*multiplayer) {
         no_catalog = true;
     } else {
@@ -127,15 +125,14 @@ const ClientCampaign* ClientInstall::loose_campaign(std::string_view name) const
     return nullptr;
 }
 
-std::expected<std::filesystem::path, std::string> install::client_install::loose_path(
+std::expected<std::filesystem::path, InstallError> install::client_install::loose_path(
     const ClientCampaign& campaign, const std::filesystem::path& game_folder) {
-    auto found = resolve_client_file(game_folder, campaign.map);
-    if (!found) return std::unexpected(std::move(found.error()));
-    if (*found) {
+    ZARNIK_TRY_ASSIGN(auto found, resolve_client_file(game_folder, campaign.map));
+    if (found) {
         const std::filesystem::path expected = game_folder / std::filesystem::path(campaign.map);
-        if (std::ranges::equal(**found, expected)) return **found;
+        if (std::ranges::equal(*found, expected)) return *found;
     }
-    return std::unexpected(fmt::format("Launcher mission map {} has moved or is missing from the mod", campaign.map));
+    return std::unexpected(InstallError::missing(fmt::format("Launcher mission map {} has moved or is missing from the mod", campaign.map)));
 }
 
 }  // namespace zarnik::assets::install

@@ -16,6 +16,7 @@
 #include "assets/install/client_ini.h"
 #include "assets/install/client_multiplayer.h"
 #include "assets/install/resource_dlls.h"
+#include "assets/install/install_error.h"
 
 namespace zarnik::assets::install {
 
@@ -40,7 +41,7 @@ public:
         ResourceDlls resource_dlls;
     };
     // Reads the installation of a game folder, if it holds one.
-    static std::expected<Found, std::string> read_with_resource_dlls(const std::filesystem::path& game_folder);
+    static std::expected<Found, InstallError> read_with_resource_dlls(const std::filesystem::path& game_folder);
 
     // The first campaign with a client file whose map equals `name` ignoring
     // ASCII case, '\' read as '/'.
@@ -53,7 +54,7 @@ public:
 namespace client_install {
 // The absolute path of a campaign's map file below the game folder as given;
 // fails when the file is missing or only found under another letter case.
-std::expected<std::filesystem::path, std::string> loose_path(const ClientCampaign& campaign,
+std::expected<std::filesystem::path, InstallError> loose_path(const ClientCampaign& campaign,
                                                              const std::filesystem::path& game_folder);
 }  // namespace client_install
 

@@ -20,7 +20,7 @@ ClientIni ini_of(std::string_view text) {
 TEST(ClientInstall, NoInstallation) {
     const TempDir dir;
     const auto found = ClientInstall::read_with_resource_dlls(dir.path());
-    ASSERT_TRUE(found.has_value()) << found.error();
+    ASSERT_TRUE(found.has_value()) << found.error().display();
     EXPECT_EQ(found->install, nullptr);
     EXPECT_EQ(found->resource_dlls, ResourceDlls::all_dlls());
 
@@ -29,11 +29,11 @@ TEST(ClientInstall, NoInstallation) {
     dir.write("resources/clientdefinitions.INI",
               "[Settings]\nGameExecutableNames=durvane.exe\nExtraCommandLineParams=-i=a.dll \"raruva.exe\"\n");
     const auto bare = ClientInstall::read_with_resource_dlls(dir.path());
-    ASSERT_TRUE(bare.has_value()) << bare.error();
+    ASSERT_TRUE(bare.has_value()) << bare.error().display();
     EXPECT_EQ(bare->install, nullptr);
     EXPECT_EQ(bare->resource_dlls, ResourceDlls::listed({"a.dll"}));
 
-    EXPECT_TRUE(ClientInstall::read_with_resource_dlls(dir / "missing").error().starts_with("Cannot resolve "));
+    EXPECT_TRUE(ClientInstall::read_with_resource_dlls(dir / "missing").error().display().starts_with("Cannot resolve "));
 }
 
 TEST(ClientInstall, CatalogsThemeArtAndWarnings) {
@@ -47,7 +47,7 @@ TEST(ClientInstall, CatalogsThemeArtAndWarnings) {
     dir.write("Resources/splashScreen.png", "");
     const AssetLogCapture log;
     const auto found = ClientInstall::read_with_resource_dlls(dir.path());
-    ASSERT_TRUE(found.has_value()) << found.error();
+    ASSERT_TRUE(found.has_value()) << found.error().display();
     ASSERT_NE(found->install, nullptr);
     const fs::path root = fs::canonical(dir.path());
     EXPECT_EQ(found->install->campaigns, std::vector<ClientCampaign>{});
@@ -90,7 +90,7 @@ TEST(ClientInstall, LooseCampaignsAndPaths) {
 
     ClientCampaign moved;
     moved.map = "Maps/M1.map";
-    EXPECT_EQ(install::client_install::loose_path(moved, dir.path()).error(),
+    EXPECT_EQ(install::client_install::loose_path(moved, dir.path()).error().display(),
               "Launcher mission map Maps/M1.map has moved or is missing from the mod");
     ClientCampaign good;
     good.map = "Maps/Good.map";

@@ -6,12 +6,13 @@
 
 #include "assets/install/client_paths.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::assets::install::client_install {
 
 namespace {
 
-using store::asset_manager::ascii_lower;
 
 bool present_not_empty(const ClientIni& ini, std::string_view section, std::string_view key) {
     const auto value = ini.value(section, key);
@@ -78,28 +79,24 @@ std::variant<std::monostate, std::uint8_t, InvalidCount> player_count(const Clie
     return std::monostate{};
 }
 
-std::expected<std::optional<ClientMultiplayer>, std::string> read_multiplayer(const std::filesystem::path& root,
+std::expected<std::optional<ClientMultiplayer>, InstallError> read_multiplayer(const std::filesystem::path& root,
                                                                               const ClientIni& definitions) {
-    using Result = std::expected<std::optional<ClientMultiplayer>, std::string>;
+    using Result = std::expected<std::optional<ClientMultiplayer>, InstallError>;
     const auto configured = definitions.value("Settings", "MPMapsPath");
     const bool from_setting = configured && !configured->empty();
     const std::string catalog_path = from_setting ? std::string(*configured) : std::string("INI/MPMaps.ini");
-    auto catalog_file = resolve_file(root, catalog_path);
-    if (!catalog_file) return std::unexpected(std::move(catalog_file.error()));
-    if (!*catalog_file) {
-        if (from_setting) return std::unexpected("Client map catalog is unavailable: " + catalog_path);
+    ZARNIK_TRY_ASSIGN(auto catalog_file, resolve_file(root, catalog_path));
+    if (!catalog_file) {
+        if (from_setting) return std::unexpected(InstallError::missing("Client map catalog is unavailable: " + catalog_path));
         return Result(std::nullopt);
     }
-    auto read = ClientIni::read(**catalog_file);
-    if (!read) return std::unexpected(std::move(read.error()));
-    const ClientIni& catalog = *read;
+    ZARNIK_TRY_ASSIGN(auto read, ClientIni::read(*catalog_file));
+    const ClientIni& catalog = read;
 
     std::string extension = "map";
     if (const auto value = definitions.value("Settings", "MapFileExtension")) {
-        const bool plain = !value->empty() && std::all_of(value->begin(), value->end(), [](char c) {
-            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        });
-        if (!plain) return std::unexpected(std::string("[Settings] MapFileExtension must be a plain file extension"));
+        const bool plain = !value->empty() && std::all_of(value->begin(), value->end(), util::text::ascii::is_alnum);
+        if (!plain) return std::unexpected(InstallError::invalid_value("[Settings] MapFileExtension must be a plain file extension"));
         extension = *value;
     }
 
@@ -109,34 +106,30 @@ std::expected<std::optional<ClientMultiplayer>, std::string> read_multiplayer(co
         std::vector<std::string> seen;  // lower-cased names that passed the feature test
         for (const auto& [key, name] : modes->entries) {
             if (name.empty() || unsupported(catalog, name, true)) continue;
-            std::string folded = store::asset_manager::ascii_lower(name);
+            std::string folded = util::text::ascii::lower(name);
             if (std::find(seen.begin(), seen.end(), folded) != seen.end()) continue;
             seen.push_back(folded);
 
             std::optional<std::filesystem::path> ini;
             if (const auto custom = catalog.value(name, "CustomIniPath"); custom && !custom->empty()) {
-                auto found = resolve_file(root, *custom);
-                if (!found) return std::unexpected(std::move(found.error()));
-                if (*found) {
-                    ini = std::move(**found);
+                ZARNIK_TRY_ASSIGN(auto found, resolve_file(root, *custom));
+                if (found) {
+                    ini = std::move(*found);
                 } else {
-                    auto parts = path_parts(*custom);
-                    if (!parts) return std::unexpected(std::move(parts.error()));
-                    if (parts->size() != 2 || store::asset_manager::ascii_lower((*parts)[0]) != "ini") continue;
-                    auto in_map_code = resolve_file(root, "INI/Map Code/" + (*parts)[1]);
-                    if (!in_map_code) return std::unexpected(std::move(in_map_code.error()));
-                    if (!*in_map_code) continue;
-                    ini = std::move(**in_map_code);
+                    ZARNIK_TRY_ASSIGN(auto parts, path_parts(*custom));
+                    if (parts.size() != 2 || util::text::ascii::lower((parts)[0]) != "ini") continue;
+                    ZARNIK_TRY_ASSIGN(auto in_map_code, resolve_file(root, "INI/Map Code/" + (parts)[1]));
+                    if (!in_map_code) continue;
+                    ini = std::move(*in_map_code);
                 }
             } else {
                 const auto named = catalog.value(name, "MapCodeIniName");
                 const bool by_default = !named || named->empty();
                 const std::string ini_name = by_default ? name + ".ini" : std::string(*named);
-                if (auto parts = path_parts(ini_name); !parts) return std::unexpected(std::move(parts.error()));
-                auto found = resolve_file(root, "INI/Map Code/" + ini_name);
-                if (!found) return std::unexpected(std::move(found.error()));
-                if (*found) {
-                    ini = std::move(**found);
+                ZARNIK_TRY(path_parts(ini_name));
+                ZARNIK_TRY_ASSIGN(auto found, resolve_file(root, "INI/Map Code/" + ini_name));
+                if (found) {
+                    ini = std::move(*found);
                 } else if (!by_default) {
                     continue;
                 }
@@ -150,9 +143,8 @@ std::expected<std::optional<ClientMultiplayer>, std::string> read_multiplayer(co
         const ClientSection* aliases = catalog.section("GameModeAliases");
         for (const auto& [key, map_name] : maps->entries) {
             if (map_name.empty() || unsupported(catalog, map_name, false)) continue;
-            auto found = resolve_file(root, map_name + "." + extension);
-            if (!found) return std::unexpected(std::move(found.error()));
-            if (!*found) continue;
+            ZARNIK_TRY_ASSIGN(auto found, resolve_file(root, map_name + "." + extension));
+            if (!found) continue;
 
             std::vector<std::string> game_modes;
             const std::string_view listed = catalog.value(map_name, "GameModes").value_or("Default");
@@ -162,7 +154,7 @@ std::expected<std::optional<ClientMultiplayer>, std::string> read_multiplayer(co
                     if (const auto alias = aliases->value(item)) pieces = comma_items(*alias);
                 }
                 for (std::string_view piece : pieces) {
-                    const auto mode = mode_table.find(store::asset_manager::ascii_lower(util::text::utf8::trim(piece)));
+                    const auto mode = mode_table.find(util::text::ascii::lower(util::text::utf8::trim(piece)));
                     if (mode != mode_table.end()) game_modes.push_back(mode->second);
                 }
             }
@@ -176,9 +168,8 @@ std::expected<std::optional<ClientMultiplayer>, std::string> read_multiplayer(co
             if (min_count != nullptr && max_count != nullptr && *max_count < *min_count) continue;
             if (catalog.enabled(map_name, "EnforceMinPlayers") && (min_count == nullptr || *min_count >= 3)) continue;
 
-            auto file = relative_file_name(root, **found);
-            if (!file) return std::unexpected(std::move(file.error()));
-            ClientMap map{std::move(*file), std::move(game_modes), std::nullopt, std::nullopt, std::nullopt};
+            ZARNIK_TRY_ASSIGN(auto file, relative_file_name(root, *found));
+            ClientMap map{std::move(file), std::move(game_modes), std::nullopt, std::nullopt, std::nullopt};
             if (const auto text = catalog.value(map_name, "Description"); text && !text->empty()) {
                 map.description = std::string(*text);
             }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assets/install/client_ini.h"
+#include "assets/install/install_error.h"
 
 namespace zarnik::assets::install {
 
@@ -52,7 +53,7 @@ std::variant<std::monostate, std::uint8_t, InvalidCount> player_count(const Clie
 
 // Reads the catalog named by the definitions. None when the default catalog
 // file does not exist.
-std::expected<std::optional<ClientMultiplayer>, std::string> read_multiplayer(const std::filesystem::path& root,
+std::expected<std::optional<ClientMultiplayer>, InstallError> read_multiplayer(const std::filesystem::path& root,
                                                                               const ClientIni& definitions);
 
 }  // namespace client_install

@@ -20,7 +20,7 @@ struct Client {
     TempDir dir;
     fs::path root = fs::canonical(dir.path());
     std::string settings = "[Settings]\n";
-    std::expected<std::optional<ClientMultiplayer>, std::string> read() const {
+    std::expected<std::optional<ClientMultiplayer>, InstallError> read() const {
         return read_multiplayer(root, ini_of(settings));
     }
 };
@@ -36,7 +36,7 @@ TEST(ClientMultiplayer, ModesAndTheirIniFiles) {
                 "[Elsewhere]\nCustomIniPath=Maps/x/Standard.ini\n"
                 "[ForcedForcedSpawnIniOptions]\nx=1\n");
     const auto result = c.read();
-    ASSERT_TRUE(result.has_value()) << result.error();
+    ASSERT_TRUE(result.has_value()) << result.error().display();
     ASSERT_TRUE(result->has_value());
     const std::vector<ClientMode> want = {
         {"Standard", c.root / "INI/Map Code/Standard.ini"},
@@ -48,7 +48,7 @@ TEST(ClientMultiplayer, ModesAndTheirIniFiles) {
 
     // A parent step anywhere ends the whole catalog.
     c.dir.write("INI/MPMaps.ini", "[GameModes]\n1=Standard\n2=Bad\n[Bad]\nCustomIniPath=../x.ini\n");
-    EXPECT_TRUE(c.read().error().starts_with("Client path must stay inside the selected folder: "));
+    EXPECT_TRUE(c.read().error().display().starts_with("Client path must stay inside the selected folder: "));
 }
 
 TEST(ClientMultiplayer, MapsAliasesCountsAndFeatures) {
@@ -76,7 +76,7 @@ TEST(ClientMultiplayer, MapsAliasesCountsAndFeatures) {
                 "[Maps/j]\nGameModes=standard\nEnforceMinPlayers=1\n");
     c.settings += "MapFileExtension=MAP\n";
     const auto result = c.read();
-    ASSERT_TRUE(result.has_value()) << result.error();
+    ASSERT_TRUE(result.has_value()) << result.error().display();
     const std::vector<ClientMap> want = {
         {"Maps/a.MAP", {"Standard", "Meat Grinder", "Free For All"}, "First", 2, 8},
         {"Maps/e.MAP", {"Standard"}, std::nullopt, 2, std::nullopt},
@@ -88,14 +88,14 @@ TEST(ClientMultiplayer, CatalogAndExtensionErrors) {
     Client c;
     EXPECT_EQ(c.read().value(), std::nullopt);  // no default catalog: no catalog at all
     c.settings += "MPMapsPath=INI/Other.ini\n";
-    EXPECT_EQ(c.read().error(), "Client map catalog is unavailable: INI/Other.ini");
+    EXPECT_EQ(c.read().error().display(), "Client map catalog is unavailable: INI/Other.ini");
     c.dir.write("INI/Other.ini", "[GameModes]\n");
     EXPECT_TRUE(c.read().value().has_value());
     for (const char* bad : {"MapFileExtension=\n", "MapFileExtension=mp.map\n"}) {
         Client e;
         e.dir.write("INI/MPMaps.ini", "");
         e.settings += bad;
-        EXPECT_EQ(e.read().error(), "[Settings] MapFileExtension must be a plain file extension");
+        EXPECT_EQ(e.read().error().display(), "[Settings] MapFileExtension must be a plain file extension");
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include "util/platform/case_insensitive_path.h"
 #include "util/text/utf8.h"
+#include "util/text/relative_path.h"
+#include "util/error.h"
 
 namespace zarnik::assets::install::client_install {
 
@@ -24,11 +26,14 @@ bool part_ok(std::string_view part) {
 
 }  // namespace
 
-std::expected<std::vector<std::string>, std::string> path_parts(std::string_view text) {
+std::expected<std::vector<std::string>, InstallError> path_parts(std::string_view text) {
     const auto refuse = [&] {
-        return std::unexpected(fmt::format("Client path must stay inside the selected folder: {}", util::text::utf8::debug_quoted(text)));
+        return std::unexpected(InstallError::outside_folder(fmt::format("Client path must stay inside the selected folder: {}", util::text::utf8::debug_quoted(text))));
     };
     if (text.size() > max_client_path_bytes) return refuse();
+    // The shared rule first (NUL, absolute, drives, "." and ".."), then this
+    // catalog's own: no empty part, no ':' and no control character anywhere.
+    if (!util::text::relative_path::split(text)) return refuse();
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (true) {
@@ -42,10 +47,10 @@ std::expected<std::vector<std::string>, std::string> path_parts(std::string_view
     return parts;
 }
 
-std::expected<std::filesystem::path, std::string> canonical(const std::filesystem::path& path) {
+std::expected<std::filesystem::path, InstallError> canonical(const std::filesystem::path& path) {
     std::error_code error;
     auto result = std::filesystem::canonical(path, error);
-    if (error) return std::unexpected(fmt::format("Cannot resolve {}: {}", path.string(), error.message()));
+    if (error) return std::unexpected(InstallError::io(fmt::format("Cannot resolve {}: {}", path.string(), error.message())));
     return result;
 }
 
@@ -58,63 +63,57 @@ bool starts_with_components(const std::filesystem::path& path, const std::filesy
     return true;
 }
 
-std::expected<std::optional<std::filesystem::path>, std::string> resolve_file(const std::filesystem::path& root,
+std::expected<std::optional<std::filesystem::path>, InstallError> resolve_file(const std::filesystem::path& root,
                                                                               std::string_view text) {
-    auto parts = path_parts(text);
-    if (!parts) return std::unexpected(std::move(parts.error()));
+    ZARNIK_TRY_ASSIGN(auto parts, path_parts(text));
     std::filesystem::path current = root;
-    for (const std::string& part : *parts) {
+    for (const std::string& part : parts) {
         const auto entry = util::platform::case_insensitive_path::find(current, part);
         if (!entry) return std::optional<std::filesystem::path>{};
-        auto resolved = install::client_install::canonical(*entry);
-        if (!resolved) return std::unexpected(std::move(resolved.error()));
-        if (!starts_with_components(*resolved, root)) {
-            return std::unexpected(fmt::format("Client path resolves outside the selected folder: {}", text));
+        ZARNIK_TRY_ASSIGN(auto resolved, install::client_install::canonical(*entry));
+        if (!starts_with_components(resolved, root)) {
+            return std::unexpected(InstallError::outside_folder(fmt::format("Client path resolves outside the selected folder: {}", text)));
         }
-        current = std::move(*resolved);
+        current = std::move(resolved);
     }
     std::error_code error;
     if (!std::filesystem::is_regular_file(current, error)) return std::optional<std::filesystem::path>{};
     return std::optional<std::filesystem::path>{std::move(current)};
 }
 
-std::expected<std::string, std::string> relative_file_name(const std::filesystem::path& root,
+std::expected<std::string, InstallError> relative_file_name(const std::filesystem::path& root,
                                                            const std::filesystem::path& path) {
-    if (!starts_with_components(path, root)) return std::unexpected(std::string("Map is outside the selected folder"));
+    if (!starts_with_components(path, root)) return std::unexpected(InstallError::outside_folder("Map is outside the selected folder"));
     auto p = path.begin();
     for (auto r = root.begin(); r != root.end() && !(r->empty() && std::next(r) == root.end()); ++r) ++p;
     std::string out;
     for (; p != path.end(); ++p) {
         const std::string part = p->string();
         if (part.empty()) continue;
-        if (!util::text::utf8::valid(part)) return std::unexpected(std::string("Client map path is not UTF-8"));
+        if (!util::text::utf8::valid(part)) return std::unexpected(InstallError::invalid_value("Client map path is not UTF-8"));
         if (!out.empty()) out += '/';
         out += part;
     }
     return out;
 }
 
-std::expected<std::optional<std::filesystem::path>, std::string> resolve_client_file(
+std::expected<std::optional<std::filesystem::path>, InstallError> resolve_client_file(
     const std::filesystem::path& folder, std::string_view text) {
-    auto root = install::client_install::canonical(folder);
-    if (!root) return std::unexpected(std::move(root.error()));
-    auto found = resolve_file(*root, text);
-    if (!found) return std::unexpected(std::move(found.error()));
-    if (!*found) return std::optional<std::filesystem::path>{};
-    auto name = relative_file_name(*root, **found);
-    if (!name) return std::unexpected(std::move(name.error()));
-    return std::optional<std::filesystem::path>{folder / std::filesystem::path(*name)};
+    ZARNIK_TRY_ASSIGN(auto root, install::client_install::canonical(folder));
+    ZARNIK_TRY_ASSIGN(auto found, resolve_file(root, text));
+    if (!found) return std::optional<std::filesystem::path>{};
+    ZARNIK_TRY_ASSIGN(auto name, relative_file_name(root, *found));
+    return std::optional<std::filesystem::path>{folder / std::filesystem::path(name)};
 }
 
-std::expected<std::optional<std::filesystem::path>, std::string> theme_file(
+std::expected<std::optional<std::filesystem::path>, InstallError> theme_file(
     const std::filesystem::path& root, const std::optional<std::string>& theme_folder, std::string_view file_name) {
-    if (auto parts = path_parts(file_name); !parts) return std::unexpected(std::move(parts.error()));
+    ZARNIK_TRY(path_parts(file_name));
     if (theme_folder) {
         std::string_view theme(*theme_folder);
         while (!theme.empty() && (theme.back() == '/' || theme.back() == '\\')) theme.remove_suffix(1);
-        auto found = resolve_file(root, fmt::format("Resources/{}/{}", theme, file_name));
-        if (!found) return std::unexpected(std::move(found.error()));
-        if (*found) return found;
+        ZARNIK_TRY_ASSIGN(auto found, resolve_file(root, fmt::format("Resources/{}/{}", theme, file_name)));
+        if (found) return found;
     }
     return resolve_file(root, fmt::format("Resources/{}", file_name));
 }

@@ -36,9 +36,9 @@ TEST(ClientPaths, RefusedTexts) {
                                    "", ".", "a\tb", std::string("a\x7f"), std::string("a\xc2\x85"), long_text}) {
         const auto parts = path_parts(text);
         ASSERT_FALSE(parts.has_value()) << text;
-        EXPECT_TRUE(parts.error().starts_with("Client path must stay inside the selected folder: \"")) << parts.error();
+        EXPECT_TRUE(parts.error().display().starts_with("Client path must stay inside the selected folder: \"")) << parts.error().display();
     }
-    EXPECT_EQ(path_parts("a\tb\\\"c").error(),
+    EXPECT_EQ(path_parts("a\tb\\\"c").error().display(),
               "Client path must stay inside the selected folder: \"a\\tb\\\\\\\"c\"");
     EXPECT_EQ(path_parts("INI\\maps/x.map").value(), (std::vector<std::string>{"INI", "maps", "x.map"}));
     EXPECT_TRUE(path_parts(std::string(4096, 'a')).has_value());
@@ -47,15 +47,15 @@ TEST(ClientPaths, RefusedTexts) {
 TEST(ClientPaths, ResolveFileMatchesCaseAndStaysInside) {
     const Tree tree;
     const auto found = resolve_file(tree.root, "ini\\mpmaps.INI");
-    ASSERT_TRUE(found.has_value()) << found.error();
+    ASSERT_TRUE(found.has_value()) << found.error().display();
     EXPECT_EQ(found->value(), tree.root / "INI/MPMaps.ini");
 
     // A link to another place inside is followed.
     EXPECT_EQ(resolve_file(tree.root, "ALIAS.ini").value(), tree.root / "INI/MPMaps.ini");
     // Links that lead out, whether the last part or a folder on the way.
-    EXPECT_EQ(resolve_file(tree.root, "INI/escape.ini").error(),
+    EXPECT_EQ(resolve_file(tree.root, "INI/escape.ini").error().display(),
               "Client path resolves outside the selected folder: INI/escape.ini");
-    EXPECT_EQ(resolve_file(tree.root, "up/outside.ini").error(),
+    EXPECT_EQ(resolve_file(tree.root, "up/outside.ini").error().display(),
               "Client path resolves outside the selected folder: up/outside.ini");
 
     EXPECT_EQ(resolve_file(tree.root, "Maps").value(), std::nullopt);  // a folder is no file
@@ -67,18 +67,18 @@ TEST(ClientPaths, ResolveFileMatchesCaseAndStaysInside) {
 TEST(ClientPaths, RelativeNamesAndClientFilesKeepTheFolderAsWritten) {
     const Tree tree;
     EXPECT_EQ(relative_file_name(tree.root, tree.root / "INI/MPMaps.ini").value(), "INI/MPMaps.ini");
-    EXPECT_EQ(relative_file_name(tree.root, tree.outer / "outside.ini").error(), "Map is outside the selected folder");
-    EXPECT_EQ(relative_file_name(tree.root, tree.root / "a\xff").error(), "Client map path is not UTF-8");
+    EXPECT_EQ(relative_file_name(tree.root, tree.outer / "outside.ini").error().display(), "Map is outside the selected folder");
+    EXPECT_EQ(relative_file_name(tree.root, tree.root / "a\xff").error().display(), "Client map path is not UTF-8");
     // A sibling whose name only starts with the root's name is outside.
     EXPECT_FALSE(starts_with_components(tree.outer / "gamer/x", tree.root));
 
     const fs::path through_link = tree.outer / "link-to-game";
     fs::create_directory_symlink(tree.root, through_link);
     const auto found = resolve_client_file(through_link, "ini/mpmaps.ini");
-    ASSERT_TRUE(found.has_value()) << found.error();
+    ASSERT_TRUE(found.has_value()) << found.error().display();
     EXPECT_EQ(found->value(), through_link / "INI/MPMaps.ini");
     EXPECT_EQ(resolve_client_file(through_link, "ini/none.ini").value(), std::nullopt);
-    EXPECT_TRUE(resolve_client_file(tree.outer / "nope", "x").error().starts_with(
+    EXPECT_TRUE(resolve_client_file(tree.outer / "nope", "x").error().display().starts_with(
         "Cannot resolve " + (tree.outer / "nope").string() + ": "));
 }
 

@@ -3,16 +3,14 @@
 #include <string>
 
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::install {
 
 namespace extension_setting {
 
 std::optional<Tri> parse_tri(std::string_view text) {
-    std::string t(util::text::utf8::trim(text));
-    for (char& c : t) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string t = util::text::ascii::lower(util::text::utf8::trim(text));
     if (t == "auto") return Tri::Auto;
     if (t == "1" || t == "on" || t == "yes" || t == "true") return Tri::On;
     if (t == "0" || t == "no" || t == "off" || t == "false") return Tri::Off;

@@ -11,6 +11,7 @@
 #include "util/platform/file_system.h"
 #include "util/platform/platform_dir.h"
 #include "zarnik_build_info.h"
+#include "util/error.h"
 
 namespace zarnik::assets::install::ice_pack {
 
@@ -92,13 +93,12 @@ std::expected<fs::path, IoError> terrain_directory_for(const fs::path& executabl
 }
 
 std::expected<fs::path, IoError> terrain_directory() {
-    auto executable = util::platform::platform_dir::current_executable();
-    if (!executable) return std::unexpected(executable.error());
+    ZARNIK_TRY_ASSIGN(auto executable, util::platform::platform_dir::current_executable());
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
     std::optional<fs::path> working_folder;
     if (!ec) working_folder = std::move(cwd);
-    return terrain_directory_for(*executable, working_folder, development_layout());
+    return terrain_directory_for(executable, working_folder, development_layout());
 }
 
 std::expected<std::vector<std::uint8_t>, IoError> read_bounded(const fs::path& path, std::uint64_t limit) {
@@ -115,18 +115,16 @@ std::expected<std::vector<std::uint8_t>, IoError> read_bounded(const fs::path& p
     std::array<std::uint8_t, 64 * 1024> chunk{};
     while (bytes.size() < wanted) {
         const std::size_t room = std::min(chunk.size(), wanted - bytes.size());
-        auto got = file.read(std::span(chunk.data(), room));
-        if (!got) return std::unexpected(std::move(got.error()));
-        if (*got == 0) break;
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(*got));
+        ZARNIK_TRY_ASSIGN(auto got, file.read(std::span(chunk.data(), room)));
+        if (got == 0) break;
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
     }
     return bytes;
 }
 
 std::expected<std::vector<std::uint8_t>, IoError> verified_file(const fs::path& folder, const IcePackFile& file) {
-    auto bytes = read_bounded(folder / file.name, file.size);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
-    if (!matches(*bytes, file)) return std::unexpected(mismatch_error(file));
+    ZARNIK_TRY_ASSIGN(auto bytes, read_bounded(folder / file.name, file.size));
+    if (!matches(bytes, file)) return std::unexpected(mismatch_error(file));
     return bytes;
 }
 
@@ -145,9 +143,8 @@ std::expected<IcePack, IoError> load(const fs::path& folder, std::span<const Ice
 }
 
 std::expected<IcePack, IoError> load() {
-    auto folder = terrain_directory();
-    if (!folder) return std::unexpected(std::move(folder.error()));
-    return load(*folder, kShippedFiles);
+    ZARNIK_TRY_ASSIGN(auto folder, terrain_directory());
+    return load(folder, kShippedFiles);
 }
 
 std::expected<void, IoError> install_editor_files(const fs::path& installation, const fs::path& shipped_folder,
@@ -155,14 +152,13 @@ std::expected<void, IoError> install_editor_files(const fs::path& installation, 
     const fs::path target = installation / kTerrainFolder;
     for (const IcePackFile& file : files) {
         if (verified_file(target, file)) continue;
-        auto bytes = read_bounded(shipped_folder / file.name, file.size);
-        if (!bytes) return std::unexpected(std::move(bytes.error()));
-        if (!matches(*bytes, file)) return std::unexpected(mismatch_error(file));
+        ZARNIK_TRY_ASSIGN(auto bytes, read_bounded(shipped_folder / file.name, file.size));
+        if (!matches(bytes, file)) return std::unexpected(mismatch_error(file));
         std::error_code ec;
         fs::create_directories(target, ec);
         if (ec) return std::unexpected(IoError::from_errno(ec.value()));
         const fs::path final_path = target / file.name;
-        auto written = util::platform::file_system::write_staged<IoError>(target, *bytes, [&](const fs::path& staged) {
+        auto written = util::platform::file_system::write_staged<IoError>(target, bytes, [&](const fs::path& staged) {
             return util::platform::file_system::persist_replace(staged, final_path);
         });
         if (!written) return written;
@@ -171,9 +167,8 @@ std::expected<void, IoError> install_editor_files(const fs::path& installation, 
 }
 
 std::expected<void, IoError> install_editor_files(const fs::path& installation) {
-    auto shipped = terrain_directory();
-    if (!shipped) return std::unexpected(std::move(shipped.error()));
-    return install_editor_files(installation, *shipped, kShippedFiles);
+    ZARNIK_TRY_ASSIGN(auto shipped, terrain_directory());
+    return install_editor_files(installation, shipped, kShippedFiles);
 }
 
 }  // namespace zarnik::assets::install::ice_pack

@@ -1,8 +1,12 @@
 #pragma once
 // The program's own ice tile set for snow maps: the archive "zarn_ice.mix" and
-// its tile-set INI "zarn_ice_tiles.ini", shipped in a resource folder named
-// "Terrain". Both are verified against the size and SHA-256 digest of the
-// copies that ship with this build before anyone uses them.
+// its tile-set INI "zarn_ice_tiles.ini", looked for in a resource folder named
+// "Terrain" (the packaged resources, data/Terrain in a development tree, or
+// beside the executable). Both are verified against the size and SHA-256
+// digest this build records for them before anyone uses them. The release
+// files are not in the tree yet and the recorded descriptors are empty, so
+// for now no file verifies and `load` reports the pack as not matching this
+// build.
 
 #include <array>
 #include <cstdint>

@@ -14,12 +14,12 @@
 #include "assets/install/client_install.h"
 #include "util/platform/case_insensitive_path.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::install {
 
 namespace {
 
-using store::asset_manager::ascii_lower;
 
 // The first `count` Unicode scalar values of valid UTF-8 text.
 std::string_view first_chars(std::string_view text, std::size_t count) {
@@ -61,41 +61,41 @@ ResourceConfig ResourceConfig::from_ini(const util::platform::IniRootConfig& roo
     return config;
 }
 
-std::expected<OzzarSetting::Value, std::string> ResourceConfig::effective_ozzar(
+std::expected<OzzarSetting::Value, InstallError> ResourceConfig::effective_ozzar(
     OzzarSetting::Value setting) const {
     if (!ozzar_required) return setting;
     if (setting == OzzarSetting::Off) {
-        return std::unexpected(std::string(
+        return std::unexpected(InstallError::invalid_value(
             "This mod requires Ozzar. Set Ozzar to Auto or On in Options, restart, and choose the mod again."));
     }
     return OzzarSetting::On;
 }
 
-std::expected<ExtensionSetting::Value, std::string> ResourceConfig::effective_thrane(
+std::expected<ExtensionSetting::Value, InstallError> ResourceConfig::effective_thrane(
     ExtensionSetting::Value setting) const {
     if (!thrane_required) return setting;
     if (setting == ExtensionSetting::Off) {
-        return std::unexpected(std::string(
+        return std::unexpected(InstallError::invalid_value(
             "This mod requires Thrane. Set Thrane to Auto or On in Options, restart, and choose the mod again."));
     }
     return ExtensionSetting::On;
 }
 
-std::expected<ModDefinition, std::string> ModDefinition::read(const std::filesystem::path& folder) {
+std::expected<ModDefinition, InstallError> ModDefinition::read(const std::filesystem::path& folder) {
     const auto found = util::platform::case_insensitive_path::find(folder, "mod.ini");
     if (!found) return ModDefinition{};
     const std::string shown = found->string();
     struct stat info {};
     if (::stat(found->c_str(), &info) != 0) {
-        return std::unexpected(fmt::format("Cannot read {}: {}", shown, std::strerror(errno)));
+        return std::unexpected(InstallError::io(fmt::format("Cannot read {}: {}", shown, std::strerror(errno))));
     }
-    const auto too_big = [&] { return std::unexpected(fmt::format("{} must be a file smaller than 64 KiB", shown)); };
+    const auto too_big = [&] { return std::unexpected(InstallError::limit(fmt::format("{} must be a file smaller than 64 KiB", shown))); };
     if (!S_ISREG(info.st_mode) || info.st_size > static_cast<off_t>(max_file_bytes)) return too_big();
 
     // The size is checked again on the open file: the name may have been
     // swapped for something else since.
     const int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::unexpected(fmt::format("Cannot read {}: {}", shown, std::strerror(errno)));
+    if (fd < 0) return std::unexpected(InstallError::io(fmt::format("Cannot read {}: {}", shown, std::strerror(errno))));
     std::vector<std::uint8_t> bytes(max_file_bytes + 1);
     std::size_t filled = 0;
     int read_error = 0;
@@ -115,16 +115,16 @@ std::expected<ModDefinition, std::string> ModDefinition::read(const std::filesys
         filled += static_cast<std::size_t>(got);
     }
     ::close(fd);
-    if (read_error != 0) return std::unexpected(fmt::format("Cannot read {}: {}", shown, std::strerror(read_error)));
+    if (read_error != 0) return std::unexpected(InstallError::io(fmt::format("Cannot read {}: {}", shown, std::strerror(read_error))));
     if (filled > max_file_bytes) return too_big();
     const std::string text =
         util::text::utf8::lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), filled));
     auto parsed = parse(text);
-    if (!parsed) return std::unexpected(fmt::format("{}: {}", shown, parsed.error()));
+    if (!parsed) return std::unexpected(parsed.error().prefixed(fmt::format("{}: ", shown)));
     return parsed;
 }
 
-std::expected<ModDefinition, std::string> ModDefinition::parse(std::string_view text) {
+std::expected<ModDefinition, InstallError> ModDefinition::parse(std::string_view text) {
     ModDefinition def;
     static constexpr std::string_view bom = "\xEF\xBB\xBF";
     while (text.starts_with(bom)) text.remove_prefix(bom.size());
@@ -140,9 +140,9 @@ std::expected<ModDefinition, std::string> ModDefinition::parse(std::string_view 
 
         if (line.starts_with('[')) {
             if (line.size() < 2 || !line.ends_with(']')) {
-                return std::unexpected(std::string("A section header must end with ]"));
+                return std::unexpected(InstallError::syntax("A section header must end with ]"));
             }
-            section = store::asset_manager::ascii_lower(util::text::utf8::trim(line.substr(1, line.size() - 2)));
+            section = util::text::ascii::lower(util::text::utf8::trim(line.substr(1, line.size() - 2)));
             if (section == "files" && !def.files) {
                 const util::platform::IniRoots stock = util::platform::IniRoots::defaults();
                 util::platform::IniRootConfig files;
@@ -159,11 +159,11 @@ std::expected<ModDefinition, std::string> ModDefinition::parse(std::string_view 
         const bool resource_section = section == "files" || section == "archives" || section == "extensions";
         if (equals == std::string_view::npos) {
             if (resource_section) {
-                return std::unexpected(fmt::format("[{}] expected Key=value, found {}", section, util::text::utf8::debug_quoted(line)));
+                return std::unexpected(InstallError::syntax(fmt::format("[{}] expected Key=value, found {}", section, util::text::utf8::debug_quoted(line))));
             }
             continue;
         }
-        const std::string key = store::asset_manager::ascii_lower(util::text::utf8::trim(line.substr(0, equals)));
+        const std::string key = util::text::ascii::lower(util::text::utf8::trim(line.substr(0, equals)));
         const std::string_view value = util::text::utf8::trim(line.substr(equals + 1));
 
         if (section == "mod") {
@@ -185,33 +185,33 @@ std::expected<ModDefinition, std::string> ModDefinition::parse(std::string_view 
         } else if (section == "files") {
             std::optional<std::string>* root = files_root(*def.files, key);
             if (root == nullptr) continue;
-            if (value.empty()) return std::unexpected(fmt::format("[Files] {} needs a file name", key));
+            if (value.empty()) return std::unexpected(InstallError::invalid_value(fmt::format("[Files] {} needs a file name", key)));
             *root = std::string(value);
         } else if (section == "archives") {
             if (std::string* name = archive_field(def.archive_names, key)) *name = std::string(value);
         } else if (section == "extensions") {
-            const std::string folded = store::asset_manager::ascii_lower(value);
+            const std::string folded = util::text::ascii::lower(value);
             bool on = false;
             if (folded == "1" || folded == "yes" || folded == "true") {
                 on = true;
             } else if (folded != "0" && folded != "no" && folded != "false") {
-                return std::unexpected(fmt::format("[Extensions] {} must be yes or no", key));
+                return std::unexpected(InstallError::invalid_value(fmt::format("[Extensions] {} must be yes or no", key)));
             }
             if (key == "ozzar") {
                 def.ozzar_required = on;
             } else if (key == "thrane") {
                 def.thrane_required = on;
             } else if (on) {
-                return std::unexpected(fmt::format(
-                    "This build does not support required extension '{}'. Use a compatible build or mod.", key));
+                return std::unexpected(InstallError::invalid_value(fmt::format(
+                    "This build does not support required extension '{}'. Use a compatible build or mod.", key)));
             }
         }
     }
     if (def.files) {
-        if (auto valid = def.files->validate(); !valid) return std::unexpected(fmt::format("[Files]: {}", valid.error().display()));
+        if (auto valid = def.files->validate(); !valid) return std::unexpected(InstallError::invalid_value(fmt::format("[Files]: {}", valid.error().display())));
     }
     if (auto valid = def.archive_names.validate(); !valid) {
-        return std::unexpected(fmt::format("[Archives]: {}", valid.error()));
+        return std::unexpected(InstallError::invalid_value(fmt::format("[Archives]: {}", valid.error())));
     }
     return def;
 }

@@ -16,6 +16,7 @@
 #include "util/platform/ini_roots.h"
 #include "util/packaging/mod_package.h"
 #include "assets/install/ozzar_launch.h"
+#include "assets/install/install_error.h"
 
 namespace zarnik::assets::install {
 
@@ -33,8 +34,8 @@ struct ResourceConfig {
     static ResourceConfig from_ini(const util::platform::IniRootConfig& roots);
 
     // The Ozzar or Thrane setting to use given the configuration's requirement.
-    std::expected<OzzarSetting::Value, std::string> effective_ozzar(OzzarSetting::Value setting) const;
-    std::expected<ExtensionSetting::Value, std::string> effective_thrane(
+    std::expected<OzzarSetting::Value, InstallError> effective_ozzar(OzzarSetting::Value setting) const;
+    std::expected<ExtensionSetting::Value, InstallError> effective_thrane(
         ExtensionSetting::Value setting) const;
 };
 
@@ -56,8 +57,8 @@ struct ModDefinition {
 
     // Reads "mod.ini" (any letter case) of a mod folder; the default
     // definition when the folder has none.
-    static std::expected<ModDefinition, std::string> read(const std::filesystem::path& folder);
-    static std::expected<ModDefinition, std::string> parse(std::string_view text);
+    static std::expected<ModDefinition, InstallError> read(const std::filesystem::path& folder);
+    static std::expected<ModDefinition, InstallError> parse(std::string_view text);
 
     std::string title(std::string_view fallback) const;
     ResourceConfig resources(const util::platform::IniRootConfig& launch_roots) const;

@@ -20,23 +20,23 @@ TEST(ModDefinition, ReadsAnySpellingWithinTheSizeLimit) {
     dir.write("MOD.INI", exact);
     EXPECT_EQ(ModDefinition::read(dir.path())->name, "B");
     dir.write("MOD.INI", exact + "\n");
-    EXPECT_EQ(ModDefinition::read(dir.path()).error(),
+    EXPECT_EQ(ModDefinition::read(dir.path()).error().display(),
               (dir / "MOD.INI").string() + " must be a file smaller than 64 KiB");
 
     const TempDir folder;
     std::filesystem::create_directory(folder / "mod.ini");
-    EXPECT_EQ(ModDefinition::read(folder.path()).error(),
+    EXPECT_EQ(ModDefinition::read(folder.path()).error().display(),
               (folder / "mod.ini").string() + " must be a file smaller than 64 KiB");
 
     dir.write("MOD.INI", "[Files]\nrules=\n");
-    EXPECT_EQ(ModDefinition::read(dir.path()).error(), (dir / "MOD.INI").string() + ": [Files] rules needs a file name");
+    EXPECT_EQ(ModDefinition::read(dir.path()).error().display(), (dir / "MOD.INI").string() + ": [Files] rules needs a file name");
 }
 
 TEST(ModDefinition, ModTexts) {
     const std::string long_name(400, 'x');
     const auto def = ModDefinition::parse("[Mod]\nName=First\n[MOD]\nname=\nVersion=1.2\nAuthor=" + long_name +
                                           "\nAbout=bad\xEF\xBF\xBD\nNeeds=>=1\xEF\xBF\xBD\nTerms=a;b\nfoo\n");
-    ASSERT_TRUE(def.has_value()) << def.error();
+    ASSERT_TRUE(def.has_value()) << def.error().display();
     EXPECT_EQ(def->name, std::nullopt);
     EXPECT_EQ(def->author, std::string(300, 'x'));
     EXPECT_EQ(def->about, std::nullopt);
@@ -49,7 +49,7 @@ TEST(ModDefinition, ModTexts) {
 
 TEST(ModDefinition, ResourcesAndErrors) {
     const auto files = ModDefinition::parse("[Files]\n");
-    ASSERT_TRUE(files.has_value()) << files.error();
+    ASSERT_TRUE(files.has_value()) << files.error().display();
     ASSERT_TRUE(files->files.has_value());
     EXPECT_EQ(files->files->profile, util::platform::IniProfile::Custom);
     EXPECT_EQ(files->files->rules, "rulesmd.ini");
@@ -57,7 +57,7 @@ TEST(ModDefinition, ResourcesAndErrors) {
     EXPECT_TRUE(files->names_resources);
 
     const auto ext = ModDefinition::parse("[Extensions]\nOzzar=Yes\nFancy=0\n");
-    ASSERT_TRUE(ext.has_value()) << ext.error();
+    ASSERT_TRUE(ext.has_value()) << ext.error().display();
     EXPECT_TRUE(ext->ozzar_required);
 
     const std::pair<std::string_view, std::string_view> errors[] = {
@@ -69,7 +69,7 @@ TEST(ModDefinition, ResourcesAndErrors) {
         {"[Mod\n", "A section header must end with ]"},
         {"[Files]\nrules=\n", "[Files] rules needs a file name"},
     };
-    for (const auto& [text, want] : errors) EXPECT_EQ(ModDefinition::parse(text).error(), want) << text;
+    for (const auto& [text, want] : errors) EXPECT_EQ(ModDefinition::parse(text).error().display(), want) << text;
     EXPECT_TRUE(ModDefinition::parse("[Mod]\nfoo\n").has_value());
 
     util::platform::IniRootConfig launch;
@@ -78,7 +78,7 @@ TEST(ModDefinition, ResourcesAndErrors) {
     EXPECT_EQ(config.ini_roots, launch);
     EXPECT_TRUE(config.ozzar_required);
     EXPECT_EQ(config.effective_ozzar(OzzarSetting::Auto), OzzarSetting::On);
-    EXPECT_EQ(config.effective_ozzar(OzzarSetting::Off).error(),
+    EXPECT_EQ(config.effective_ozzar(OzzarSetting::Off).error().display(),
               "This mod requires Ozzar. Set Ozzar to Auto or On in Options, restart, and choose the mod again.");
     EXPECT_EQ(config.effective_thrane(ExtensionSetting::Off), ExtensionSetting::Off);
     EXPECT_EQ(ResourceConfig::from_ini(launch).archive_names, assets::archive::ArchiveNames::defaults());

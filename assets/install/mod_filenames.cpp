@@ -12,6 +12,7 @@
 #include "util/platform/case_insensitive_path.h"
 #include "util/platform/file_system.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::install::mod_filenames {
 
@@ -20,7 +21,6 @@ namespace {
 namespace patch = resource_filename_patch;
 using patch::ResourceSlot;
 
-using store::asset_manager::ascii_lower;
 
 // Reads until `out` holds `size` bytes; false on an error or an early end.
 bool read_exactly(const util::platform::file_system::OwnedFile& file, std::vector<std::uint8_t>& out, std::size_t size) {
@@ -43,7 +43,6 @@ std::string_view trim_ascii(std::string_view text) {
     return text;
 }
 
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool regular_not_link(const std::filesystem::path& path) {
     std::error_code error;
@@ -120,14 +119,14 @@ bool declares_hook(std::string_view chunk) {
     if (key.size() >= 2 && (key.starts_with("0x") || key.starts_with("0X"))) key.remove_prefix(2);
     std::string_view rest = chunk.substr(equals + 1);
     while (!rest.empty() && is_space(rest.front())) rest.remove_prefix(1);
-    return !key.empty() && std::all_of(key.begin(), key.end(), is_hex) && !rest.empty() && rest.front() != ',' &&
+    return !key.empty() && std::all_of(key.begin(), key.end(), util::text::ascii::is_hex_digit) && !rest.empty() && rest.front() != ',' &&
            rest.front() != ';';
 }
 
-std::expected<void, std::string> apply(const std::filesystem::path& mod_folder, const ResourceDlls& dlls,
+std::expected<void, InstallError> apply(const std::filesystem::path& mod_folder, const ResourceDlls& dlls,
                                        ResourceConfig& config, bool cd_layout) {
     const auto listing = util::platform::case_insensitive_path::native_listing(mod_folder);
-    if (!listing) return std::unexpected(listing.error().display());
+    if (!listing) return std::unexpected(InstallError::io(listing.error().display()));
 
     struct Dll {
         std::string lower_name;
@@ -139,7 +138,7 @@ std::expected<void, std::string> apply(const std::filesystem::path& mod_folder, 
     for (const std::filesystem::path& entry : *listing) {
         const std::string name = entry.filename().string();
         if (!util::text::utf8::valid(name)) continue;
-        const std::string lower = store::asset_manager::ascii_lower(name);
+        const std::string lower = util::text::ascii::lower(name);
         if (lower.size() >= 8 && lower.ends_with(".dll.inj")) {
             if (!regular_not_link(entry)) continue;
             auto& paths = hook_lists[lower.substr(0, lower.size() - 4)];
@@ -183,11 +182,11 @@ std::expected<void, std::string> apply(const std::filesystem::path& mod_folder, 
         }
     }
     if (!budget) {
-        return std::unexpected(std::string(
+        return std::unexpected(InstallError::limit(
             "The mod exceeds the filename scan limits (64 MiB per DLL, 256 KiB per hook list, 256 MiB total). Set "
             "the filenames in mod.ini."));
     }
-    if (auto error = patch::finish_names(names, cd_layout)) return std::unexpected(std::move(*error));
+    if (auto error = patch::finish_names(names, cd_layout)) return std::unexpected(InstallError::invalid_value(std::move(*error)));
     if (names.empty()) return {};
 
     util::platform::IniRootConfig& roots = config.ini_roots;
@@ -202,17 +201,17 @@ std::expected<void, std::string> apply(const std::filesystem::path& mod_folder, 
     }
     for (const auto& [slot, value] : names) {
         if (!value) {
-            return std::unexpected(fmt::format(
+            return std::unexpected(InstallError::invalid_value(fmt::format(
                 "The mod's DLLs give an incomplete or conflicting {} filename. Set the filenames in mod.ini.",
-                patch::slot_name(slot)));
+                patch::slot_name(slot))));
         }
         set_slot(config, slot, *value);
     }
     if (auto valid = roots.validate(); !valid) {
-        return std::unexpected(fmt::format("Mod DLL filenames: {}. Set the filenames in mod.ini.", valid.error().display()));
+        return std::unexpected(InstallError::invalid_value(fmt::format("Mod DLL filenames: {}. Set the filenames in mod.ini.", valid.error().display())));
     }
     if (auto valid = config.archive_names.validate(); !valid) {
-        return std::unexpected(fmt::format("Mod DLL filenames: {}. Set the filenames in mod.ini.", valid.error()));
+        return std::unexpected(InstallError::invalid_value(fmt::format("Mod DLL filenames: {}. Set the filenames in mod.ini.", valid.error())));
     }
     return {};
 }

@@ -17,6 +17,7 @@
 #include "assets/install/mod_definition.h"
 #include "assets/install/resource_dlls.h"
 #include "assets/install/resource_filename_patch.h"
+#include "assets/install/install_error.h"
 
 namespace zarnik::assets::install::mod_filenames {
 
@@ -39,7 +40,7 @@ bool declares_hook(std::string_view chunk);
 
 // Applies the names the mod folder's DLLs patch to `config`. On error the
 // configuration may be partly changed; the caller drops it.
-std::expected<void, std::string> apply(const std::filesystem::path& mod_folder, const ResourceDlls& dlls,
+std::expected<void, InstallError> apply(const std::filesystem::path& mod_folder, const ResourceDlls& dlls,
                                        ResourceConfig& config, bool cd_layout);
 
 }  // namespace zarnik::assets::install::mod_filenames

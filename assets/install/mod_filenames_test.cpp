@@ -1,3 +1,4 @@
+#include "util/error.h"
 #include "assets/install/mod_filenames.h"
 
 #include <fmt/format.h>
@@ -35,11 +36,10 @@ std::string dll_patching(const std::vector<PatchRecord>& records) {
 
 constexpr std::string_view kHookList = "4F1234 = SomeHook, 6\n";
 
-std::expected<ResourceConfig, std::string> apply_to(const TempDir& mod, const ResourceDlls& dlls = ResourceDlls(),
+std::expected<ResourceConfig, InstallError> apply_to(const TempDir& mod, const ResourceDlls& dlls = ResourceDlls(),
                                                     bool cd_layout = false) {
     ResourceConfig config;
-    auto applied = apply(mod.path(), dlls, config, cd_layout);
-    if (!applied) return std::unexpected(applied.error());
+    ZARNIK_TRY(apply(mod.path(), dlls, config, cd_layout));
     return config;
 }
 
@@ -61,7 +61,7 @@ TEST(ModFilenames, HookListsDecideWhetherADllCounts) {
 
     mod.write("Names.DLL.inj", std::string(kHookList));
     auto config = apply_to(mod);
-    ASSERT_TRUE(config.has_value()) << config.error();
+    ASSERT_TRUE(config.has_value()) << config.error().display();
     EXPECT_EQ(config->ini_roots.profile, util::platform::IniProfile::Custom);
     EXPECT_EQ(config->ini_roots.rules, "rulesvk.ini");
     EXPECT_EQ(config->ini_roots.art, "artmd.ini");
@@ -104,12 +104,12 @@ TEST(ModFilenames, AgreementConflictsAndChecks) {
         }
         const auto config = apply_to(mod);
         if (c.error.empty()) {
-            ASSERT_TRUE(config.has_value()) << config.error();
+            ASSERT_TRUE(config.has_value()) << config.error().display();
             EXPECT_EQ(config->ini_roots.rules, "rulesvk.ini");
             EXPECT_EQ(config->archive_names, assets::archive::ArchiveNames::defaults());
         } else {
             ASSERT_FALSE(config.has_value());
-            EXPECT_TRUE(config.error().starts_with(c.error)) << config.error();
+            EXPECT_TRUE(config.error().display().starts_with(c.error)) << config.error().display();
         }
     }
 
@@ -126,11 +126,11 @@ TEST(ModFilenames, AgreementConflictsAndChecks) {
                                           {0x82679c, nul_terminated("MAPSVK*.MIX")}}));
     archives.write("d.dll.inj", std::string(kHookList));
     auto numbered = apply_to(archives);
-    ASSERT_TRUE(numbered.has_value()) << numbered.error();
+    ASSERT_TRUE(numbered.has_value()) << numbered.error().display();
     EXPECT_EQ(numbered->archive_names.expansion_prefix, "expandvk");
     EXPECT_EQ(numbered->archive_names.map_prefix, "mapsmd");
     auto cd = apply_to(archives, ResourceDlls(), true);
-    ASSERT_TRUE(cd.has_value()) << cd.error();
+    ASSERT_TRUE(cd.has_value()) << cd.error().display();
     EXPECT_EQ(cd->archive_names.map_prefix, "mapsvk");
     EXPECT_EQ(cd->ini_roots, util::platform::IniRootConfig{});
 }
@@ -143,7 +143,7 @@ TEST(ModFilenames, ScanLimits) {
     const auto big = mod.write("b.dll", dll_patching({}));
     fs::resize_file(big, 70u << 20);
     mod.write("b.dll.inj", std::string(kHookList));
-    EXPECT_EQ(apply_to(mod).error(),
+    EXPECT_EQ(apply_to(mod).error().display(),
               "The mod exceeds the filename scan limits (64 MiB per DLL, 256 KiB per hook list, 256 MiB total). Set "
               "the filenames in mod.ini.");
 

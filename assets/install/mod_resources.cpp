@@ -7,6 +7,7 @@
 #include "assets/install/numbered_mod_resources.h"
 #include "util/platform/case_insensitive_path.h"
 #include "util/platform/iv2_launch.h"
+#include "util/error.h"
 
 namespace zarnik::assets::install::mod_resources {
 
@@ -21,7 +22,7 @@ bool regular_file_any_case(const std::filesystem::path& folder, std::string_view
 
 }  // namespace
 
-std::expected<ResourceConfig, std::string> mod_resources_for_media(const util::packaging::mod_package::ModFolder& game_folder,
+std::expected<ResourceConfig, InstallError> mod_resources_for_media(const util::packaging::mod_package::ModFolder& game_folder,
                                                                    const ModDefinition& definition,
                                                                    const util::platform::IniRootConfig& launch_roots,
                                                                    store::MediaArchiveMode media) {
@@ -30,15 +31,13 @@ std::expected<ResourceConfig, std::string> mod_resources_for_media(const util::p
     if (definition.names_resources) return config;
 
     const std::filesystem::path& root = game_folder.root();
-    auto client = ClientInstall::read_with_resource_dlls(root);
-    if (!client) return std::unexpected(std::move(client.error()));
-    if (client->install) {
+    ZARNIK_TRY_ASSIGN(auto client, ClientInstall::read_with_resource_dlls(root));
+    if (client.install) {
         config.ozzar_required = regular_file_any_case(root, "ozzar.dll") && regular_file_any_case(root, "ozzar.dll.inj");
-        config.client_install = client->install;
+        config.client_install = client.install;
     } else if (launch_roots.profile != util::platform::IniProfile::Custom) {
-        auto classic = install::numbered_mod_resources::uses_classic_iv2(root);
-        if (!classic) return std::unexpected(std::move(classic.error()));
-        if (*classic) {
+        ZARNIK_TRY_ASSIGN(auto classic, install::numbered_mod_resources::uses_classic_iv2(root));
+        if (classic) {
             util::platform::IniRootConfig& roots = config.ini_roots;
             roots.profile = util::platform::IniProfile::Custom;
             roots.rules = "rules.ini";
@@ -52,9 +51,8 @@ std::expected<ResourceConfig, std::string> mod_resources_for_media(const util::p
     }
     // A launch of the game without its expansion takes no patched names.
     if (launch_roots.profile != util::platform::IniProfile::Iv2 && !util::platform::iv2_launch::enabled()) {
-        auto applied = install::mod_filenames::apply(root, client->resource_dlls, config,
-                                            media.kind == store::MediaArchiveMode::Kind::CdWildcard);
-        if (!applied) return std::unexpected(std::move(applied.error()));
+        ZARNIK_TRY(install::mod_filenames::apply(root, client.resource_dlls, config,
+                                                 media.kind == store::MediaArchiveMode::Kind::CdWildcard));
     }
     return config;
 }

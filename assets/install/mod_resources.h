@@ -9,10 +9,11 @@
 #include "assets/store/asset_store.h"
 #include "assets/install/mod_definition.h"
 #include "util/packaging/mod_package.h"
+#include "assets/install/install_error.h"
 
 namespace zarnik::assets::install::mod_resources {
 
-std::expected<ResourceConfig, std::string> mod_resources_for_media(const util::packaging::mod_package::ModFolder& game_folder,
+std::expected<ResourceConfig, InstallError> mod_resources_for_media(const util::packaging::mod_package::ModFolder& game_folder,
                                                                    const ModDefinition& definition,
                                                                    const util::platform::IniRootConfig& launch_roots,
                                                                    store::MediaArchiveMode media);

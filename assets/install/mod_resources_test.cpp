@@ -56,14 +56,14 @@ TEST(ModResources, DeclaredResourcesAndClientInstallations) {
 
     const auto declared = ModDefinition::parse("[Archives]\nTheme=own.mix\n").value();
     auto own = install::mod_resources::mod_resources_for_media(folder_of(dir), declared, {}, store::MediaArchiveMode::cd_wildcard());
-    ASSERT_TRUE(own.has_value()) << own.error();
+    ASSERT_TRUE(own.has_value()) << own.error().display();
     EXPECT_EQ(own->archive_names.theme, "own.mix");
     EXPECT_EQ(own->client_install, nullptr);
     EXPECT_FALSE(own->ozzar_required);
     EXPECT_EQ(own->mod_folder->root(), dir.path());
 
     auto found = install::mod_resources::mod_resources_for_media(folder_of(dir), {}, {}, store::MediaArchiveMode::cd_wildcard());
-    ASSERT_TRUE(found.has_value()) << found.error();
+    ASSERT_TRUE(found.has_value()) << found.error().display();
     ASSERT_NE(found->client_install, nullptr);
     EXPECT_TRUE(found->ozzar_required);
 
@@ -94,7 +94,7 @@ TEST(ModResources, ClassicFoldersAndProfiles) {
             launch.ai = "ai.ini";
         }
         auto config = install::mod_resources::mod_resources_for_media(folder_of(dir), {}, launch, store::MediaArchiveMode::cd_wildcard());
-        ASSERT_TRUE(config.has_value()) << config.error();
+        ASSERT_TRUE(config.has_value()) << config.error().display();
         const bool classic = profile != util::platform::IniProfile::Custom;
         EXPECT_EQ(config->ini_roots.rules, classic ? "rules.ini" : "r.ini") << static_cast<int>(profile);
         EXPECT_EQ(config->archive_names.expansion_prefix, classic ? "expand" : "expandmd");

@@ -7,9 +7,9 @@
 
 namespace zarnik::assets::install::numbered_mod_resources {
 
-std::expected<bool, std::string> uses_classic_iv2(const std::filesystem::path& folder) {
+std::expected<bool, InstallError> uses_classic_iv2(const std::filesystem::path& folder) {
     auto probe = store::AssetStore<store::NoRoomInis>::from_ini_probe_root(folder);
-    if (!probe) return std::unexpected(probe.error().display());
+    if (!probe) return std::unexpected(InstallError::io(probe.error().display()));
     const auto ini_test = [&](std::string_view suffix) {
         for (std::string_view base : {"rules", "art", "ai", "mpmodes"}) {
             if (probe->contains(fmt::format("{}{}.ini", base, suffix))) return true;

@@ -2,12 +2,11 @@
 
 #include "util/platform/case_insensitive_path.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::install {
 
 namespace {
-
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same(std::string_view a, std::string_view b) { return util::platform::case_insensitive_path::names_equal(a, b); }
 
@@ -94,7 +93,7 @@ bool dll_pattern_matches(std::string_view pattern, std::string_view name) {
                 if (name[n] != '.') ++n;  // a question mark never takes a dot
                 continue;
             }
-            if (fold(pc) == fold(name[n])) {
+            if (util::text::ascii::to_lower(pc) == util::text::ascii::to_lower(name[n])) {
                 ++p;
                 ++n;
                 continue;

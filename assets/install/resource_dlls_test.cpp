@@ -1,4 +1,5 @@
 #include "assets/install/resource_dlls.h"
+#include "util/text/ascii.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +72,8 @@ TEST(ResourceDlls, AsteriskPatternsAgreeWithFnmatch) {
         for (std::uint32_t i = next() % 7; i > 0; --i) pattern += alphabet[next() % 4];
         for (std::uint32_t i = next() % 7; i > 0; --i) name += alphabet[next() % 3];
         std::string folded_pattern = pattern, folded_name = name;
-        for (char& c : folded_pattern) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (char& c : folded_name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : folded_pattern) c = util::text::ascii::to_lower(c);
+        for (char& c : folded_name) c = util::text::ascii::to_lower(c);
         const bool oracle = fnmatch(folded_pattern.c_str(), folded_name.c_str(), FNM_NOESCAPE) == 0;
         ASSERT_EQ(dll_pattern_matches(pattern, name), oracle) << pattern << " vs " << name;
     }

@@ -8,6 +8,7 @@
 #include "assets/archive/archive_names.h"
 #include "util/platform/ini_roots.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::install::resource_filename_patch {
 
@@ -41,24 +42,6 @@ constexpr std::array<KnownName, 24> kKnownNames{{
     {0x839724, "MISSIONMD.INI", S::Mission},
     {0x83f520, "MISSIONSMD.PKT", S::MapCatalog},
 }};
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_folded(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower(x) == lower(y);
-           });
-}
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = lower(c);
-    return out;
-}
-
-bool is_ascii_alnum(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 std::uint16_t u16_at(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
@@ -126,7 +109,7 @@ std::optional<std::string> finding(const KnownName& entry, std::uint32_t address
     if (!util::text::utf8::valid(patched)) return std::nullopt;
     auto value = resource_name(entry.slot, classic, patched);
     if (!value) return std::nullopt;
-    return lowered(*value);
+    return util::text::ascii::lower(*value);
 }
 
 bool target_matches(const Section& targets, std::span<const Section> sections, std::uint32_t image_base,
@@ -154,7 +137,7 @@ bool target_matches(const Section& targets, std::span<const Section> sections, s
         if (nul == start + static_cast<std::ptrdiff_t>(window)) continue;
         const std::size_t count = static_cast<std::size_t>(nul - start);
         if (count == 0 || count > 255) continue;
-        if (equal_folded(std::string_view(reinterpret_cast<const char*>(&*start), count), host_stem)) return true;
+        if (util::text::ascii::iequals(std::string_view(reinterpret_cast<const char*>(&*start), count), host_stem)) return true;
     }
     return false;
 }
@@ -192,7 +175,7 @@ std::optional<std::string> resource_name(ResourceSlot slot, std::string_view cla
     const std::size_t c_dot = candidate.rfind('.');
     const std::size_t d_dot = classic.rfind('.');
     if (c_dot == std::string_view::npos || d_dot == std::string_view::npos) return std::nullopt;
-    if (!equal_folded(candidate.substr(c_dot + 1), classic.substr(d_dot + 1))) return std::nullopt;
+    if (!util::text::ascii::iequals(candidate.substr(c_dot + 1), classic.substr(d_dot + 1))) return std::nullopt;
     const std::string_view stem = candidate.substr(0, c_dot);
 
     switch (slot) {
@@ -204,7 +187,7 @@ std::optional<std::string> resource_name(ResourceSlot slot, std::string_view cla
         case S::TheaterSuffix: {
             if (!candidate.starts_with("%s") || c_dot < 2) return std::nullopt;
             const std::string_view middle = candidate.substr(2, c_dot - 2);
-            if (middle.empty() || !std::all_of(middle.begin(), middle.end(), is_ascii_alnum)) return std::nullopt;
+            if (middle.empty() || !std::all_of(middle.begin(), middle.end(), util::text::ascii::is_alnum)) return std::nullopt;
             return std::string(middle);
         }
         case S::ExpansionPrefix: case S::MapPrefix: case S::MoviePrefix: {
@@ -222,7 +205,7 @@ std::optional<std::string> resource_name(ResourceSlot slot, std::string_view cla
             std::string_view w = stem;
             if (classic.starts_with("MIXFILES\\")) {
                 const std::size_t slash = w.find('\\');
-                if (slash == std::string_view::npos || slash != 8 || !equal_folded(w.substr(0, 8), "mixfiles")) {
+                if (slash == std::string_view::npos || slash != 8 || !util::text::ascii::iequals(w.substr(0, 8), "mixfiles")) {
                     return std::nullopt;
                 }
                 w.remove_prefix(9);
@@ -264,7 +247,7 @@ std::optional<std::string> finish_names(NameMap& names, bool cd_layout) {
                     value = found->second;
                     names.erase(found);
                 } else if (auto classic = resource_name(k.slot, k.classic_name, k.classic_name)) {
-                    value = lowered(*classic);
+                    value = util::text::ascii::lower(*classic);
                 }
                 merge_name(names, S::MoviePrefix, value);
             }
@@ -280,7 +263,7 @@ std::optional<std::string> finish_names(NameMap& names, bool cd_layout) {
         if (!drop && it->second) {
             const std::string_view classic = classic_name(it->first);
             const auto stock = resource_name(it->first, classic, classic);
-            drop = stock && equal_folded(*stock, *it->second);
+            drop = stock && util::text::ascii::iequals(*stock, *it->second);
         }
         it = drop ? names.erase(it) : std::next(it);
     }
@@ -394,7 +377,7 @@ std::optional<NameMap> read(std::span<const std::uint8_t> dll, const std::functi
     if (several) return std::nullopt;
     if (targets != nullptr) {
         const std::size_t dot = host_executable.rfind('.');
-        if (dot == std::string_view::npos || !equal_folded(host_executable.substr(dot + 1), "exe")) return std::nullopt;
+        if (dot == std::string_view::npos || !util::text::ascii::iequals(host_executable.substr(dot + 1), "exe")) return std::nullopt;
         if (!target_matches(*targets, sections, headers->image_base, host_executable.substr(0, dot))) {
             return std::nullopt;
         }

@@ -3,34 +3,37 @@
 #include <algorithm>
 #include <map>
 
+#include <fmt/format.h>
+
 #include "assets/store/asset_log.h"
 #include "assets/media/ima_adpcm.h"
 #include "assets/media/wav_file.h"
 #include "util/codecs/read_helpers.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::assets::media {
 
 namespace {
 
-std::string upper_ascii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 std::uint64_t next_id() { return next_index_id::NEXT.fetch_add(1); }
 
 }  // namespace
 
-std::optional<AudioIndex> AudioIndex::parse(std::span<const std::uint8_t> idx, std::vector<std::uint8_t> bag,
-                                            bool ozzar) {
-    using store::log::Level;
-    if (idx.size() < 12) {
-        store::log::record(Level::Warn, audio_bag::kLogTarget, "AudioIndex: idx too short ({} bytes)", idx.size());
-        return std::nullopt;
+std::string AudioIndexError::display() const {
+    switch (kind_) {
+        case Kind::TooShort: return fmt::format("idx too short ({} bytes)", size_);
+        case Kind::UnsupportedVersion: return fmt::format("unsupported version {} (expected 1 or 2)", value_);
+        case Kind::Truncated:
+            return fmt::format("truncated idx ({} bytes for {} entries of {})", size_, value_, entry_size_);
     }
+    return {};
+}
+
+std::expected<AudioIndex, AudioIndexError> AudioIndex::parse(std::span<const std::uint8_t> idx, store::SharedBytes bag,
+                                                             bool ozzar) {
+    using store::log::Level;
+    if (idx.size() < 12) return std::unexpected(AudioIndexError::too_short(idx.size()));
     const std::uint32_t word0 = *util::codecs::read_u32_le(idx, 0);
     const std::uint32_t version = *util::codecs::read_u32_le(idx, 4);
     const std::uint32_t count = *util::codecs::read_u32_le(idx, 8);
@@ -40,13 +43,10 @@ std::optional<AudioIndex> AudioIndex::parse(std::span<const std::uint8_t> idx, s
     } else if (version == 1 || version == 2) {
         entry_size = version == 1 ? 32 : 36;
     } else {
-        store::log::record(Level::Warn, audio_bag::kLogTarget, "AudioIndex: unsupported version {} (expected 1 or 2)", version);
-        return std::nullopt;
+        return std::unexpected(AudioIndexError::unsupported_version(version));
     }
     if ((idx.size() - 12) / entry_size < count) {
-        store::log::record(Level::Warn, audio_bag::kLogTarget, "AudioIndex: truncated idx ({} bytes for {} entries of {})",
-                    idx.size(), count, entry_size);
-        return std::nullopt;
+        return std::unexpected(AudioIndexError::truncated(idx.size(), count, entry_size));
     }
     AudioIndex index;
     index.entries_.reserve(count);
@@ -54,7 +54,7 @@ std::optional<AudioIndex> AudioIndex::parse(std::span<const std::uint8_t> idx, s
         const auto e = idx.subspan(12 + i * entry_size, entry_size);
         const auto name_end = std::find(e.begin(), e.begin() + 16, std::uint8_t{0});
         AudioBagEntry entry;
-        entry.name = upper_ascii(util::text::utf8::lossy(std::string_view(reinterpret_cast<const char*>(e.data()),
+        entry.name = util::text::ascii::upper(util::text::utf8::lossy(std::string_view(reinterpret_cast<const char*>(e.data()),
                                                                     static_cast<std::size_t>(name_end - e.begin()))));
         entry.offset = *util::codecs::read_u32_le(e, 16);
         entry.size = *util::codecs::read_u32_le(e, 20);
@@ -74,8 +74,8 @@ std::optional<AudioIndex> AudioIndex::parse(std::span<const std::uint8_t> idx, s
     return index;
 }
 
-std::optional<AudioIndex> AudioIndex::from_ozzar_idx_bag(std::span<const std::uint8_t> idx,
-                                                         std::vector<std::uint8_t> bag) {
+std::expected<AudioIndex, AudioIndexError> AudioIndex::from_ozzar_idx_bag(std::span<const std::uint8_t> idx,
+                                                                          store::SharedBytes bag) {
     return parse(idx, std::move(bag), true);
 }
 
@@ -103,7 +103,7 @@ AudioIndex AudioIndex::merge_ozzar(std::vector<AudioIndex> indexes) {
 }
 
 std::pair<bool, std::size_t> AudioIndex::find_sample_index(std::string_view name) const {
-    const std::string query = upper_ascii(std::string(name));
+    const std::string query = util::text::ascii::upper(name);
     // The last entry whose name is not greater than the query.
     const auto after = std::upper_bound(entries_.begin(), entries_.end(), query,
                                         [](const std::string& q, const AudioBagEntry& e) { return q < e.name; });
@@ -124,7 +124,7 @@ std::optional<std::pair<AudioBagEntry, std::span<const std::uint8_t>>> AudioInde
                     entry.size, bag.size());
         return std::nullopt;
     }
-    return std::pair{entry, std::span<const std::uint8_t>(bag).subspan(entry.offset, entry.size)};
+    return std::pair{entry, bag.as_slice().subspan(entry.offset, entry.size)};
 }
 
 std::optional<std::pair<AudioBagEntry, std::span<const std::uint8_t>>> AudioIndex::get(std::string_view name) const {

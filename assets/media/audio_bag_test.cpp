@@ -46,7 +46,7 @@ AudioIndex classic(const std::vector<BagEntryDef>& entries, std::uint32_t versio
 
 AudioIndex ozzar(const std::vector<BagEntryDef>& entries) {
     auto pair = testsupport::write_audio_bag(entries, 2, 0, 36);
-    auto index = AudioIndex::from_ozzar_idx_bag(pair.idx, pair.bag);
+    auto index = AudioIndex::from_ozzar_idx_bag(pair.idx, store::SharedBytes::from_vector(pair.bag));
     EXPECT_TRUE(index);
     return std::move(*index);
 }
@@ -76,7 +76,7 @@ TEST(AudioIndex, ParsesEntriesAndSortsByName) {
     ASSERT_FALSE(g_records.empty());
     EXPECT_EQ(g_records.back().second, "AudioIndex: loaded 3 entries, bag size 3 bytes");
 
-    const auto empty = AudioIndex::parse(testsupport::write_audio_bag({}, 0, 1, 32).idx, {}, false);
+    const auto empty = AudioIndex::parse(testsupport::write_audio_bag({}, 0, 1, 32).idx, store::SharedBytes{}, false);
     ASSERT_TRUE(empty);
     EXPECT_EQ(found(*empty, "X"), "-");
     EXPECT_FALSE(empty->find_sample_index("X").first);
@@ -86,6 +86,13 @@ TEST(AudioIndex, ParsesEntriesAndSortsByName) {
     const auto odd_index = AudioIndex::parse(odd.idx, odd.bag, false);
     ASSERT_TRUE(odd_index);
     EXPECT_EQ(odd_index->entries()[0].name, "A\xEF\xBF\xBD" "B");
+
+    // The bag is held as given: samples are windows of its bytes.
+    const auto shared = store::SharedBytes::copy_of(pair.bag);
+    const auto windowed = AudioIndex::parse(pair.idx, shared, false);
+    ASSERT_TRUE(windowed);
+    EXPECT_EQ(windowed->bags()[0].data(), shared.data());
+    EXPECT_EQ(windowed->get("ZAP")->second.data(), shared.data() + (*windowed->get("ZAP")).first.offset);
 }
 
 TEST(AudioIndex, EqualNamesFindTheLatestInTheFile) {
@@ -101,26 +108,27 @@ TEST(AudioIndex, RefusesUnusableIndexes) {
     struct Case {
         Bytes idx;
         bool ozzar;
-        std::string warning;
+        std::string error;
     };
     Bytes truncated = testsupport::write_audio_bag({entry("A", {1}), entry("B", {2})}, 0, 1, 32).idx;
     truncated.pop_back();
     Bytes huge_count = testsupport::write_audio_bag({}, 0, 2, 36).idx;
     testsupport::set_u32(huge_count, 8, 0xFFFFFFFF);
     const Case cases[] = {
-        {Bytes(11, 0), false, "AudioIndex: idx too short (11 bytes)"},
-        {testsupport::write_audio_bag({}, 0, 3, 32).idx, false, "AudioIndex: unsupported version 3 (expected 1 or 2)"},
-        {truncated, false, "AudioIndex: truncated idx (75 bytes for 2 entries of 32)"},
-        {huge_count, false, "AudioIndex: truncated idx (12 bytes for 4294967295 entries of 36)"},
+        {Bytes(11, 0), false, "idx too short (11 bytes)"},
+        {testsupport::write_audio_bag({}, 0, 3, 32).idx, false, "unsupported version 3 (expected 1 or 2)"},
+        {truncated, false, "truncated idx (75 bytes for 2 entries of 32)"},
+        {huge_count, false, "truncated idx (12 bytes for 4294967295 entries of 36)"},
         // An Ozzar pair picks its entry size from the first word: 7 means 36.
         {testsupport::write_audio_bag({entry("A", {1})}, 7, 1, 32).idx, true,
-         "AudioIndex: truncated idx (44 bytes for 1 entries of 36)"},
+         "truncated idx (44 bytes for 1 entries of 36)"},
     };
     for (const Case& c : cases) {
         g_records.clear();
-        EXPECT_FALSE(AudioIndex::parse(c.idx, {}, c.ozzar));
-        ASSERT_EQ(g_records.size(), 1u);
-        EXPECT_EQ(g_records[0], (std::pair{store::log::Level::Warn, c.warning}));
+        const auto parsed = AudioIndex::parse(c.idx, store::SharedBytes{}, c.ozzar);
+        ASSERT_FALSE(parsed.has_value()) << c.error;
+        EXPECT_EQ(parsed.error().display(), c.error);
+        EXPECT_TRUE(g_records.empty()) << c.error;  // the caller decides what to say
     }
     // An Ozzar pair ignores the version word.
     EXPECT_TRUE(AudioIndex::parse(testsupport::write_audio_bag({entry("A", {1})}, 1, 77, 32).idx, {1}, true));
@@ -193,7 +201,9 @@ TEST(AudioIndex, IdsAreDistinctAcrossThreads) {
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
-            for (std::size_t i = 0; i < 50; ++i) ids[t * 50 + i] = AudioIndex::parse(pair.idx, {}, false)->id();
+            for (std::size_t i = 0; i < 50; ++i) {
+                ids[t * 50 + i] = AudioIndex::parse(pair.idx, store::SharedBytes{}, false)->id();
+            }
         });
     }
     for (auto& t : threads) t.join();

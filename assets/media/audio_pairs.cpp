@@ -10,7 +10,7 @@ namespace {
 
 AudioSourceIdentity identity_of(const AudioSource& source) {
     return AudioSourceIdentity{std::string(source.source_archive), source.entry_id, source.bytes.size(),
-                               util::codecs::sha256_hex(source.bytes)};
+                               util::codecs::sha256_hex(source.bytes.as_slice())};
 }
 
 }  // namespace
@@ -38,11 +38,11 @@ AudioIndexSources audio_pairs::audio_index_sources(const AudioSource& idx, const
 std::expected<LoadedAudioIndex, media::audio_pairs::AudioPairFailure> audio_pairs::load_audio_index_pair(
     const AudioSource& idx, const AudioSource& bag) {
     AudioIndexSources sources = audio_index_sources(idx, bag);
-    std::vector<std::uint8_t> bag_copy(bag.bytes.begin(), bag.bytes.end());
-    auto index = AudioIndex::parse(idx.bytes, std::move(bag_copy), false);
+    auto index = AudioIndex::parse(idx.bytes.as_slice(), bag.bytes, false);
     if (!index) {
         return std::unexpected(audio_pairs::AudioPairFailure{
-            "audio.idx", fmt::format("unsupported or truncated index from {}", idx.source_archive)});
+            "audio.idx", fmt::format("unsupported or truncated index from {}: {}", idx.source_archive,
+                                     index.error().display())});
     }
     return LoadedAudioIndex{std::move(*index), std::move(sources), {}};
 }

@@ -18,9 +18,11 @@
 
 namespace zarnik::assets::media {
 
-// One file of a pair as it was resolved: bytes, source label and id.
+// One file of a pair as it was resolved: bytes, source label and id. The
+// bytes are shared with where they were found (a window of a mapped archive
+// or loose file), so an index holds its bag without copying it.
 struct AudioSource {
-    std::span<const std::uint8_t> bytes;
+    store::SharedBytes bytes;
     std::string_view source_archive;
     std::int32_t entry_id = 0;
 };

@@ -50,8 +50,8 @@ std::string sample(const AudioIndex& index, std::string_view name) {
 
 TEST(AudioPairs, PairLoadingAndFingerprints) {
     const auto pair = testsupport::write_audio_bag({entry("BOOM", {'b', 'o'})}, 0, 1, 32);
-    const AudioSource idx{pair.idx, "langmd.mix", 7};
-    const AudioSource bag{pair.bag, "langmd.mix", -3};
+    const AudioSource idx{store::SharedBytes::copy_of(pair.idx), "langmd.mix", 7};
+    const AudioSource bag{store::SharedBytes::copy_of(pair.bag), "langmd.mix", -3};
     auto loaded = media::audio_pairs::load_audio_index_pair(idx, bag);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(sample(loaded->index, "BOOM"), "bo");
@@ -60,8 +60,12 @@ TEST(AudioPairs, PairLoadingAndFingerprints) {
     EXPECT_TRUE(loaded->further.empty());
 
     const Bytes short_idx(11, 0);
-    EXPECT_EQ(media::audio_pairs::load_audio_index_pair({short_idx, "langmd.mix", 1}, bag).error(),
-              (media::audio_pairs::AudioPairFailure{"audio.idx", "unsupported or truncated index from langmd.mix"}));
+    EXPECT_EQ(media::audio_pairs::load_audio_index_pair({store::SharedBytes::copy_of(short_idx), "langmd.mix", 1}, bag)
+                  .error(),
+              (media::audio_pairs::AudioPairFailure{
+                  "audio.idx", "unsupported or truncated index from langmd.mix: idx too short (11 bytes)"}));
+    // No copy of the bag: the sample is a window of the given bytes.
+    EXPECT_EQ(loaded->index.get("BOOM")->second.data(), bag.bytes.data() + loaded->index.get("BOOM")->first.offset);
 
     const auto empty = media::audio_pairs::audio_index_sources({{}, "a", 0}, {{}, "a", 0});
     EXPECT_EQ(empty.idx.source_sha256, openssl_sha256({}));
@@ -89,6 +93,10 @@ TEST(AudioPairs, PlainModeSelectionAndLoading) {
     ASSERT_TRUE(loaded->has_value());
     EXPECT_EQ(sample((*loaded)->index, "BOOM"), "b");
     EXPECT_EQ((*loaded)->sources.bag.source_archive, "SOUNDS.MIX");
+    // The bag is read where the archive holds it, not copied.
+    const auto in_archive = store.selected_audio_ref(*selected.bag);
+    ASSERT_TRUE(in_archive.has_value());
+    EXPECT_EQ((*loaded)->index.bags()[0].data(), in_archive->bytes.data());
 
     // Labels are compared with their letter case when a recorded file is read again.
     SelectedAudioFile lower = *selected.idx;
@@ -128,7 +136,8 @@ TEST(AudioPairs, OzzarModeMergesCompletePairs) {
     EXPECT_EQ(sample((*loaded)->index, "ZAP"), "z");
     EXPECT_EQ((*loaded)->further.size(), 1u);
     EXPECT_EQ((*loaded)->further[0].idx.entry_id, static_cast<std::int32_t>(archive::mix_hash::mix_hash("audio07.idx")));
-    EXPECT_TRUE(log.contains(store::log::Level::Warn, "Ozzar audio pair skipped: malformed index from ozzar.mix"));
+    EXPECT_TRUE(log.contains(store::log::Level::Warn,
+                             "Ozzar audio pair skipped: malformed index from ozzar.mix: idx too short (5 bytes)"));
     std::size_t store_warnings = 0;
     for (const auto& line : log.all()) {
         if (line.level == store::log::Level::Warn && line.target == store::log::kAssetManagerTarget) ++store_warnings;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "util/fatal.h"
+#include "util/error.h"
 
 namespace zarnik::assets::media {
 
@@ -122,12 +123,10 @@ std::expected<float, store::AssetError> BinkAudioDecoder::get_float(BitReader& r
 std::expected<void, store::AssetError> BinkAudioDecoder::decode_channel(BitReader& reader, std::vector<float>& out) {
     const std::size_t length = frame_length_;
     float* c = coeffs_.data();
-    auto f0 = get_float(reader);
-    if (!f0) return std::unexpected(std::move(f0.error()));
-    auto f1 = get_float(reader);
-    if (!f1) return std::unexpected(std::move(f1.error()));
-    c[0] = *f0 * root_;
-    c[1] = *f1 * root_;
+    ZARNIK_TRY_ASSIGN(auto f0, get_float(reader));
+    ZARNIK_TRY_ASSIGN(auto f1, get_float(reader));
+    c[0] = f0 * root_;
+    c[1] = f1 * root_;
     std::array<float, 25> q_band{};
     for (std::size_t b = 0; b < band_count_; ++b) {
         ZK_BITS(v, reader, 8);
@@ -237,8 +236,7 @@ std::expected<std::vector<float>, store::AssetError> BinkAudioDecoder::decode_pa
             (void)skipped;
         }
         for (std::size_t ch = 0; ch < dch; ++ch) {
-            auto r = decode_channel(reader, channel_[ch]);
-            if (!r) return std::unexpected(std::move(r.error()));
+            ZARNIK_TRY(decode_channel(reader, channel_[ch]));
             for (float& s : channel_[ch]) s = std::clamp(s, -1.0f, max_sample);
         }
         if (!first_) {

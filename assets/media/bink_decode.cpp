@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "util/fatal.h"
+#include "util/error.h"
 
 namespace zarnik::assets::media {
 
@@ -12,15 +13,6 @@ namespace {
 
 store::AssetError bink(std::string text) { return store::AssetError::bink_error(std::move(text)); }
 
-#define ZK_TRY(var, expr)                                              \
-    auto var##_r = (expr);                                             \
-    if (!var##_r) return std::unexpected(std::move(var##_r.error()));  \
-    const auto var = *var##_r
-#define ZK_CHECK(expr)                                                 \
-    do {                                                               \
-        auto zk_r_ = (expr);                                           \
-        if (!zk_r_) return std::unexpected(std::move(zk_r_.error()));  \
-    } while (0)
 
 }  // namespace
 
@@ -96,12 +88,12 @@ std::expected<HuffmanTree, store::AssetError> HuffmanTree::read(BitReader& reade
     HuffmanTree tree;
     tree.table = reader.unchecked_bits(4);
     if (tree.table == 0) return tree;
-    ZK_TRY(listed, reader.read_bit());
+    ZARNIK_TRY_ASSIGN(const auto listed, reader.read_bit());
     if (listed) {
-        ZK_TRY(n, reader.read_bits(3));
+        ZARNIK_TRY_ASSIGN(const auto n, reader.read_bits(3));
         std::array<bool, 16> used{};
         for (std::uint32_t k = 0; k <= n; ++k) {
-            ZK_TRY(v, reader.read_bits(4));
+            ZARNIK_TRY_ASSIGN(const auto v, reader.read_bits(4));
             tree.symbols[k] = static_cast<std::uint8_t>(v);
             used[v] = true;
         }
@@ -110,7 +102,7 @@ std::expected<HuffmanTree, store::AssetError> HuffmanTree::read(BitReader& reade
             if (!used[v]) tree.symbols[++p] = static_cast<std::uint8_t>(v);
         return tree;
     }
-    ZK_TRY(depth, reader.read_bits(2));
+    ZARNIK_TRY_ASSIGN(const auto depth, reader.read_bits(2));
     std::array<std::uint8_t, 16> list, out;
     for (std::uint8_t i = 0; i < 16; ++i) list[i] = i;
     for (std::uint32_t level = 0; level <= depth; ++level) {
@@ -119,7 +111,7 @@ std::expected<HuffmanTree, store::AssetError> HuffmanTree::read(BitReader& reade
             std::size_t a = t, b = t + size, o = t;
             const std::size_t a_end = t + size, b_end = t + 2 * size;
             while (a < a_end && b < b_end) {
-                ZK_TRY(bit, reader.read_bit());
+                ZARNIK_TRY_ASSIGN(const auto bit, reader.read_bit());
                 out[o++] = bit ? list[b++] : list[a++];
             }
             while (a < a_end) out[o++] = list[a++];
@@ -145,9 +137,8 @@ std::expected<BinkDecoder, store::AssetError> BinkDecoder::create(const BinkHead
         std::array<std::uint8_t, 16> codes, lengths;
         std::copy(std::begin(bink_code_bits[t]), std::end(bink_code_bits[t]), codes.begin());
         std::copy(std::begin(bink_code_lengths[t]), std::end(bink_code_lengths[t]), lengths.begin());
-        auto table = VlcTable::build(codes, lengths);
-        if (!table) return std::unexpected(table.error());
-        d.tables_.push_back(std::move(*table));
+        ZARNIK_TRY_ASSIGN(auto table, VlcTable::build(codes, lengths));
+        d.tables_.push_back(std::move(table));
     }
     d.version_k_ = header.version == BinkVersion::K;
     d.current_ = BinkFrame::alloc(header.width, header.height, d.version_k_);
@@ -193,9 +184,9 @@ std::expected<void, store::AssetError> BinkDecoder::decode_plane(BitReader& read
     std::uint8_t* dst = current_.planes[static_cast<std::size_t>(plane)].data();
 
     if (version_k_) {
-        ZK_TRY(flat, reader.read_bit());
+        ZARNIK_TRY_ASSIGN(const auto flat, reader.read_bit());
         if (flat) {
-            ZK_TRY(value, reader.read_bits(8));
+            ZARNIK_TRY_ASSIGN(const auto value, reader.read_bits(8));
             for (std::size_t y = 0; y < ph; ++y) std::memset(dst + y * stride, static_cast<int>(value), pw);
             reader.align32();
             return {};
@@ -210,17 +201,15 @@ std::expected<void, store::AssetError> BinkDecoder::decode_plane(BitReader& read
     for (std::size_t i = 0; i < 9; ++i) {
         if (i == 2) {
             for (auto& tree : color_high_) {
-                auto t = HuffmanTree::read(reader);
-                if (!t) return std::unexpected(std::move(t.error()));
-                tree = *t;
+                ZARNIK_TRY_ASSIGN(auto t, HuffmanTree::read(reader));
+                tree = t;
             }
             last_color_high_ = 0;
         }
         Bundle& b = bundles_[i];
         if (i != 6 && i != 7) {
-            auto t = HuffmanTree::read(reader);
-            if (!t) return std::unexpected(std::move(t.error()));
-            b.tree = *t;
+            ZARNIK_TRY_ASSIGN(auto t, HuffmanTree::read(reader));
+            b.tree = t;
         }
         b.write = b.read = b.region_start;
         b.done = false;
@@ -228,16 +217,16 @@ std::expected<void, store::AssetError> BinkDecoder::decode_plane(BitReader& read
     for (std::size_t i = 0; i < 64; ++i) coord_[i] = (i % 8) + (i / 8) * stride;
 
     for (std::size_t r = 0; r < bh; ++r) {
-        ZK_CHECK(read_block_types(reader, 0));
-        ZK_CHECK(read_block_types(reader, 1));
-        ZK_CHECK(read_colors(reader));
-        ZK_CHECK(read_patterns(reader));
-        ZK_CHECK(read_motion_values(reader, 4));
-        ZK_CHECK(read_motion_values(reader, 5));
-        ZK_CHECK(read_dcs(reader, 6, false));
-        ZK_CHECK(read_dcs(reader, 7, true));
-        ZK_CHECK(read_runs(reader));
-        ZK_CHECK(decode_row(reader, plane, r, bw, bh));
+        ZARNIK_TRY(read_block_types(reader, 0));
+        ZARNIK_TRY(read_block_types(reader, 1));
+        ZARNIK_TRY(read_colors(reader));
+        ZARNIK_TRY(read_patterns(reader));
+        ZARNIK_TRY(read_motion_values(reader, 4));
+        ZARNIK_TRY(read_motion_values(reader, 5));
+        ZARNIK_TRY(read_dcs(reader, 6, false));
+        ZARNIK_TRY(read_dcs(reader, 7, true));
+        ZARNIK_TRY(read_runs(reader));
+        ZARNIK_TRY(decode_row(reader, plane, r, bw, bh));
     }
     reader.align32();
     return {};
@@ -255,7 +244,7 @@ std::expected<std::uint32_t, store::AssetError> BinkDecoder::read_count(BitReade
 std::expected<void, store::AssetError> BinkDecoder::read_block_types(BitReader& reader, int index) {
     Bundle& b = bundles_[static_cast<std::size_t>(index)];
     if (b.done || b.write > b.read) return {};
-    ZK_TRY(count, read_count(reader, b));
+    ZARNIK_TRY_ASSIGN(const auto count, read_count(reader, b));
     std::uint32_t t = count;
     if (t == 0) return {};
     if (version_k_) {
@@ -269,7 +258,7 @@ std::expected<void, store::AssetError> BinkDecoder::read_block_types(BitReader& 
     if (reader.left() < 1) return std::unexpected(bink("read_block_types EOF"));
     std::uint8_t* out = storage_.data() + b.write;
     if (reader.unchecked_bits(1)) {
-        ZK_TRY(v, reader.read_bits(4));
+        ZARNIK_TRY_ASSIGN(const auto v, reader.read_bits(4));
         std::memset(out, static_cast<int>(v), t);
     } else {
         std::uint8_t last = 0;
@@ -295,7 +284,7 @@ std::expected<void, store::AssetError> BinkDecoder::read_block_types(BitReader& 
 std::expected<void, store::AssetError> BinkDecoder::read_colors(BitReader& reader) {
     Bundle& b = bundles_[2];
     if (b.done || b.write > b.read) return {};
-    ZK_TRY(t, read_count(reader, b));
+    ZARNIK_TRY_ASSIGN(const auto t, read_count(reader, b));
     if (t == 0) return {};
     if (b.write + t > b.region_end) return std::unexpected(bink("Too many color values"));
     if (reader.left() < 1) return std::unexpected(bink("read_colors EOF"));
@@ -321,7 +310,7 @@ std::expected<void, store::AssetError> BinkDecoder::read_colors(BitReader& reade
 std::expected<void, store::AssetError> BinkDecoder::read_patterns(BitReader& reader) {
     Bundle& b = bundles_[3];
     if (b.done || b.write > b.read) return {};
-    ZK_TRY(t, read_count(reader, b));
+    ZARNIK_TRY_ASSIGN(const auto t, read_count(reader, b));
     if (t == 0) return {};
     if (b.write + t > b.region_end) return std::unexpected(bink("Too many pattern values"));
     std::uint8_t* out = storage_.data() + b.write;
@@ -338,16 +327,16 @@ std::expected<void, store::AssetError> BinkDecoder::read_patterns(BitReader& rea
 std::expected<void, store::AssetError> BinkDecoder::read_motion_values(BitReader& reader, int index) {
     Bundle& b = bundles_[static_cast<std::size_t>(index)];
     if (b.done || b.write > b.read) return {};
-    ZK_TRY(t, read_count(reader, b));
+    ZARNIK_TRY_ASSIGN(const auto t, read_count(reader, b));
     if (t == 0) return {};
     if (b.write + t > b.region_end) return std::unexpected(bink("Too many motion values"));
     if (reader.left() < 1) return std::unexpected(bink("read_motion_values EOF"));
     std::uint8_t* out = storage_.data() + b.write;
     if (reader.unchecked_bits(1)) {
-        ZK_TRY(v4, reader.read_bits(4));
+        ZARNIK_TRY_ASSIGN(const auto v4, reader.read_bits(4));
         int v = static_cast<int>(v4);
         if (v != 0) {
-            ZK_TRY(sign, reader.read_bit());
+            ZARNIK_TRY_ASSIGN(const auto sign, reader.read_bit());
             if (sign) v = -v;
         }
         std::memset(out, static_cast<std::uint8_t>(v), t);
@@ -355,7 +344,7 @@ std::expected<void, store::AssetError> BinkDecoder::read_motion_values(BitReader
         for (std::uint32_t i = 0; i < t; ++i) {
             int v = static_cast<int>(decode_tree(reader, b.tree));
             if (v != 0) {
-                ZK_TRY(sign, reader.read_bit());
+                ZARNIK_TRY_ASSIGN(const auto sign, reader.read_bit());
                 if (sign) v = -v;
             }
             out[i] = static_cast<std::uint8_t>(v);
@@ -368,13 +357,13 @@ std::expected<void, store::AssetError> BinkDecoder::read_motion_values(BitReader
 std::expected<void, store::AssetError> BinkDecoder::read_dcs(BitReader& reader, int index, bool signed_start) {
     Bundle& b = bundles_[static_cast<std::size_t>(index)];
     if (b.done || b.write > b.read) return {};
-    ZK_TRY(t, read_count(reader, b));
+    ZARNIK_TRY_ASSIGN(const auto t, read_count(reader, b));
     if (t == 0) return {};
     const unsigned start_bits = signed_start ? 10 : 11;
     if (reader.left() < static_cast<std::int64_t>(start_bits)) return std::unexpected(bink("read_dcs EOF at first value"));
     std::int32_t v = static_cast<std::int32_t>(reader.unchecked_bits(start_bits));
     if (signed_start && v != 0) {
-        ZK_TRY(sign, reader.read_bit());
+        ZARNIK_TRY_ASSIGN(const auto sign, reader.read_bit());
         if (sign) v = -v;
     }
     const auto store = [&](std::int32_t value) {
@@ -388,16 +377,16 @@ std::expected<void, store::AssetError> BinkDecoder::read_dcs(BitReader& reader, 
     for (std::uint32_t i = 1; i < t; i += 8) {
         const std::uint32_t n = std::min<std::uint32_t>(8, t - i);
         if ((b.region_end - b.write) / 2 < n) return std::unexpected(bink("DC run out of bounds"));
-        ZK_TRY(width, reader.read_bits(4));
+        ZARNIK_TRY_ASSIGN(const auto width, reader.read_bits(4));
         if (width == 0) {
             for (std::uint32_t j = 0; j < n; ++j) store(v);
             continue;
         }
         for (std::uint32_t j = 0; j < n; ++j) {
-            ZK_TRY(d0, reader.read_bits(width));
+            ZARNIK_TRY_ASSIGN(const auto d0, reader.read_bits(width));
             std::int32_t d = static_cast<std::int32_t>(d0);
             if (d != 0) {
-                ZK_TRY(sign, reader.read_bit());
+                ZARNIK_TRY_ASSIGN(const auto sign, reader.read_bit());
                 if (sign) d = -d;
             }
             v += d;
@@ -411,13 +400,13 @@ std::expected<void, store::AssetError> BinkDecoder::read_dcs(BitReader& reader, 
 std::expected<void, store::AssetError> BinkDecoder::read_runs(BitReader& reader) {
     Bundle& b = bundles_[8];
     if (b.done || b.write > b.read) return {};
-    ZK_TRY(t, read_count(reader, b));
+    ZARNIK_TRY_ASSIGN(const auto t, read_count(reader, b));
     if (t == 0) return {};
     if (b.write + t > b.region_end) return std::unexpected(bink("Run value went out of bounds"));
     if (reader.left() < 1) return std::unexpected(bink("read_runs EOF"));
     std::uint8_t* out = storage_.data() + b.write;
     if (reader.unchecked_bits(1)) {
-        ZK_TRY(v, reader.read_bits(4));
+        ZARNIK_TRY_ASSIGN(const auto v, reader.read_bits(4));
         std::memset(out, static_cast<int>(v), t);
     } else {
         for (std::uint32_t i = 0; i < t; ++i) out[i] = static_cast<std::uint8_t>(decode_tree(reader, b.tree));
@@ -464,17 +453,15 @@ std::expected<bool, store::AssetError> walk(BitReader& reader, WorkList& list, V
             ++s;
             continue;
         }
-        auto bit = reader.read_bit();
-        if (!bit) return std::unexpected(std::move(bit.error()));
-        if (!*bit) {
+        ZARNIK_TRY_ASSIGN(auto bit, reader.read_bit());
+        if (!bit) {
             ++s;
             continue;
         }
         const auto group = [&](int first) -> std::expected<bool, store::AssetError> {
             for (int j = first; j < first + 4; ++j) {
-                auto g = reader.read_bit();
-                if (!g) return std::unexpected(std::move(g.error()));
-                if (*g) {
+                ZARNIK_TRY_ASSIGN(auto g, reader.read_bit());
+                if (g) {
                     list.push_front(j);
                 } else {
                     auto r = value(j);
@@ -536,16 +523,13 @@ std::expected<std::uint32_t, store::AssetError> BinkDecoder::read_dct_coeffs(Bit
         auto r = walk(reader, list, [&](int j) -> std::expected<bool, store::AssetError> {
             std::int32_t v;
             if (b == 0) {
-                auto s = reader.read_bit();
-                if (!s) return std::unexpected(std::move(s.error()));
-                v = *s ? -1 : 1;
+                ZARNIK_TRY_ASSIGN(auto s, reader.read_bit());
+                v = s ? -1 : 1;
             } else {
-                auto bits = reader.read_bits(static_cast<unsigned>(b));
-                if (!bits) return std::unexpected(std::move(bits.error()));
-                auto s = reader.read_bit();
-                if (!s) return std::unexpected(std::move(s.error()));
-                v = static_cast<std::int32_t>(*bits) + (1 << b);
-                if (*s) v = -v;
+                ZARNIK_TRY_ASSIGN(auto bits, reader.read_bits(static_cast<unsigned>(b)));
+                ZARNIK_TRY_ASSIGN(auto s, reader.read_bit());
+                v = static_cast<std::int32_t>(bits) + (1 << b);
+                if (s) v = -v;
             }
             block[bink_scan[static_cast<std::size_t>(j)]] = v;
             ZARNIK_ASSERT(position_count < 64, "each coefficient position is read at most once");
@@ -554,9 +538,8 @@ std::expected<std::uint32_t, store::AssetError> BinkDecoder::read_dct_coeffs(Bit
         });
         if (!r) return std::unexpected(std::move(r.error()));
     }
-    auto q = reader.read_bits(4);
-    if (!q) return std::unexpected(std::move(q.error()));
-    return *q;
+    ZARNIK_TRY_ASSIGN(auto q, reader.read_bits(4));
+    return q;
 }
 
 void BinkDecoder::unquantise(std::int32_t* block, const std::uint8_t* positions, int position_count,
@@ -586,9 +569,8 @@ std::expected<void, store::AssetError> BinkDecoder::read_residue(BitReader& read
     for (int mask = 1 << exponent; mask >= 1; mask >>= 1) {
         const int known = nonzero_count;
         for (int i = 0; i < known; ++i) {
-            auto bit = reader.read_bit();
-            if (!bit) return std::unexpected(std::move(bit.error()));
-            if (!*bit) continue;
+            ZARNIK_TRY_ASSIGN(auto bit, reader.read_bit());
+            if (!bit) continue;
             std::int16_t& v = block[nonzero[i]];
             v = static_cast<std::int16_t>(v < 0 ? v - mask : v + mask);
             if (--c < 0) return {};
@@ -597,9 +579,8 @@ std::expected<void, store::AssetError> BinkDecoder::read_residue(BitReader& read
             ZARNIK_ASSERT(nonzero_count < 64, "each residue position is set at most once");
             const std::uint8_t index = bink_scan[static_cast<std::size_t>(j)];
             nonzero[nonzero_count++] = index;
-            auto s = reader.read_bit();
-            if (!s) return std::unexpected(std::move(s.error()));
-            block[index] = static_cast<std::int16_t>(*s ? -mask : mask);
+            ZARNIK_TRY_ASSIGN(auto s, reader.read_bit());
+            block[index] = static_cast<std::int16_t>(s ? -mask : mask);
             return --c >= 0;
         });
         if (!r) return std::unexpected(std::move(r.error()));
@@ -664,9 +645,8 @@ std::expected<void, store::AssetError> BinkDecoder::decode_row(BitReader& reader
         coeffs[0] = dc;
         std::uint8_t positions[64];
         int count = 0;
-        auto q = read_dct_coeffs(reader, coeffs, positions, count);
-        if (!q) return std::unexpected(std::move(q.error()));
-        unquantise(coeffs, positions, count, table, *q);
+        ZARNIK_TRY_ASSIGN(auto q, read_dct_coeffs(reader, coeffs, positions, count));
+        unquantise(coeffs, positions, count, table, q);
         return {};
     };
 
@@ -691,10 +671,10 @@ std::expected<void, store::AssetError> BinkDecoder::decode_row(BitReader& reader
                 std::uint8_t tmp[64] = {};
                 const auto put = [&](int j, std::uint8_t v) { tmp[j] = v; };
                 switch (s) {
-                    case 3: ZK_CHECK(run_block(put, "scaled run OOB")); break;
+                    case 3: ZARNIK_TRY(run_block(put, "scaled run OOB")); break;
                     case 5: {
                         std::int32_t coeffs[64];
-                        ZK_CHECK(dct_block(take_dc(6), bink_intra_quant, coeffs));
+                        ZARNIK_TRY(dct_block(take_dc(6), bink_intra_quant, coeffs));
                         bink_idct_put(tmp, 8, coeffs);
                         break;
                     }
@@ -708,16 +688,16 @@ std::expected<void, store::AssetError> BinkDecoder::decode_row(BitReader& reader
                     for (int x = 0; x < 16; ++x) dst[y * stride + x] = tmp[(y / 2) * 8 + x / 2];
                 break;
             }
-            case 2: ZK_CHECK(motion_copy(plane, o, bw, bh)); break;
+            case 2: ZARNIK_TRY(motion_copy(plane, o, bw, bh)); break;
             case 3:
-                ZK_CHECK(run_block([&](int j, std::uint8_t v) { dst[coord_[static_cast<std::size_t>(j)]] = v; }, "run OOB"));
+                ZARNIK_TRY(run_block([&](int j, std::uint8_t v) { dst[coord_[static_cast<std::size_t>(j)]] = v; }, "run OOB"));
                 break;
             case 4: {
-                ZK_CHECK(motion_copy(plane, o, bw, bh));
+                ZARNIK_TRY(motion_copy(plane, o, bw, bh));
                 if (reader.left() < 7) return std::unexpected(bits_exhausted(7));
                 const int masks = static_cast<int>(reader.unchecked_bits(7));
                 std::int16_t residue[64] = {};
-                ZK_CHECK(read_residue(reader, residue, masks));
+                ZARNIK_TRY(read_residue(reader, residue, masks));
                 for (int y = 0; y < 8; ++y)
                     for (int x = 0; x < 8; ++x) {
                         std::uint8_t& s = dst[y * stride + x];
@@ -727,7 +707,7 @@ std::expected<void, store::AssetError> BinkDecoder::decode_row(BitReader& reader
             }
             case 5: {
                 std::int32_t coeffs[64];
-                ZK_CHECK(dct_block(take_dc(6), bink_intra_quant, coeffs));
+                ZARNIK_TRY(dct_block(take_dc(6), bink_intra_quant, coeffs));
                 bink_idct_put(dst, stride, coeffs);
                 break;
             }
@@ -737,9 +717,9 @@ std::expected<void, store::AssetError> BinkDecoder::decode_row(BitReader& reader
                 break;
             }
             case 7: {
-                ZK_CHECK(motion_copy(plane, o, bw, bh));
+                ZARNIK_TRY(motion_copy(plane, o, bw, bh));
                 std::int32_t coeffs[64];
-                ZK_CHECK(dct_block(take_dc(7), bink_inter_quant, coeffs));
+                ZARNIK_TRY(dct_block(take_dc(7), bink_inter_quant, coeffs));
                 bink_idct_add(dst, stride, coeffs);
                 break;
             }

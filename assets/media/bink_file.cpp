@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "util/codecs/read_helpers.h"
+#include "util/error.h"
 
 namespace zarnik::assets::media {
 
@@ -31,10 +32,9 @@ std::expected<std::pair<BinkHeader, std::size_t>, store::AssetError> parse_fixed
         if (!v) return std::unexpected(bink(fmt::format("Bink header truncated: {} bytes, need at least 0x2C", data.size())));
         w[i] = *v;
     }
-    auto version = bink_version_from_tag(w[0]);
-    if (!version) return std::unexpected(version.error());
+    ZARNIK_TRY_ASSIGN(auto version, bink_version_from_tag(w[0]));
     BinkHeader h;
-    h.version = *version;
+    h.version = version;
     h.file_size = static_cast<std::uint64_t>(w[1]) + 8;
     h.frame_count = w[2];
     const std::uint32_t largest = w[3];
@@ -60,9 +60,8 @@ std::expected<std::pair<BinkHeader, std::size_t>, store::AssetError> parse_fixed
 }
 
 std::expected<BinkHeader, store::AssetError> BinkHeader::probe(std::span<const std::uint8_t> data) {
-    auto r = parse_fixed_header(data);
-    if (!r) return std::unexpected(r.error());
-    return std::move(r->first);
+    ZARNIK_TRY_ASSIGN(auto r, parse_fixed_header(data));
+    return std::move(r.first);
 }
 
 std::expected<std::size_t, store::AssetError> parse_audio_tracks(std::span<const std::uint8_t> data, BinkHeader& header,
@@ -103,15 +102,12 @@ std::expected<std::vector<FrameIndexEntry>, store::AssetError> parse_frame_index
 
 std::expected<BinkFile, store::AssetError> BinkFile::parse(store::SharedBytes bytes) {
     const auto data = bytes.as_slice();
-    auto fixed = parse_fixed_header(data);
-    if (!fixed) return std::unexpected(fixed.error());
+    ZARNIK_TRY_ASSIGN(auto fixed, parse_fixed_header(data));
     BinkFile file;
-    file.header_ = std::move(fixed->first);
-    auto index_at = parse_audio_tracks(data, file.header_, fixed->second);
-    if (!index_at) return std::unexpected(index_at.error());
-    auto frames = parse_frame_index(data, file.header_, *index_at);
-    if (!frames) return std::unexpected(frames.error());
-    file.frames_ = std::move(*frames);
+    file.header_ = std::move(fixed.first);
+    ZARNIK_TRY_ASSIGN(auto index_at, parse_audio_tracks(data, file.header_, fixed.second));
+    ZARNIK_TRY_ASSIGN(auto frames, parse_frame_index(data, file.header_, index_at));
+    file.frames_ = std::move(frames);
     file.bytes_ = std::move(bytes);
     return file;
 }
@@ -140,8 +136,7 @@ std::expected<std::span<const std::uint8_t>, store::AssetError> BinkFile::video_
 
 std::expected<std::vector<BinkAudioPacket>, store::AssetError> BinkFile::audio_packets(std::size_t frame) const {
     std::vector<BinkAudioPacket> out;
-    auto r = cut(frame, &out);
-    if (!r) return std::unexpected(r.error());
+    ZARNIK_TRY(cut(frame, &out));
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "assets/store/asset_log.h"
 #include "assets/media/av1_decode.h"
+#include "util/error.h"
 
 namespace zarnik::assets::media {
 
@@ -15,15 +16,11 @@ namespace {
 
 // Parses the replacement and decodes its first frame once.
 std::expected<WebmMovie, store::AssetError> probe_webm(std::span<const std::uint8_t> bytes) {
-    auto movie = WebmMovie::parse(store::SharedBytes::copy_of(bytes));
-    if (!movie) return std::unexpected(movie.error());
-    auto decoder = Av1Decoder::create(movie->width(), movie->height());
-    if (!decoder) return std::unexpected(decoder.error());
-    auto packet = movie->video_packet(0);
-    if (!packet) return std::unexpected(packet.error());
-    auto frame = decoder->decode_frame(*packet);
-    if (!frame) return std::unexpected(frame.error());
-    return std::move(*movie);
+    ZARNIK_TRY_ASSIGN(auto movie, WebmMovie::parse(store::SharedBytes::copy_of(bytes)));
+    ZARNIK_TRY_ASSIGN(auto decoder, Av1Decoder::create(movie.width(), movie.height()));
+    ZARNIK_TRY_ASSIGN(auto packet, movie.video_packet(0));
+    ZARNIK_TRY(decoder.decode_frame(packet));
+    return movie;
 }
 
 }  // namespace
@@ -50,9 +47,8 @@ std::expected<std::optional<OpenedMovie>, store::AssetError> open_movie_with(std
         if (webm_error) return std::unexpected(*webm_error);
         return std::optional<OpenedMovie>();
     }
-    auto bink = BinkFile::parse(store::SharedBytes::copy_of(resolved->bytes));
-    if (!bink) return std::unexpected(bink.error());
-    return OpenedMovie{MovieMedia(std::move(*bink)), std::string(resolved->source)};
+    ZARNIK_TRY_ASSIGN(auto bink, BinkFile::parse(store::SharedBytes::copy_of(resolved->bytes)));
+    return OpenedMovie{MovieMedia(std::move(bink)), std::string(resolved->source)};
 }
 
 bool movie_installed(const store::AssetStoreBase& store, std::string_view name) {

@@ -1,4 +1,5 @@
 #include "assets/media/opus_file.h"
+#include "util/text/ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -116,13 +117,6 @@ int decode_packet(OpusMSDecoder* decoder, std::span<const std::uint8_t> packet, 
                                    static_cast<int>(kMaxOpusFrame), 0);
 }
 
-bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size()) return false;
-    const auto tail = text.substr(text.size() - suffix.size());
-    return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) {
-        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-    });
-}
 
 }  // namespace
 
@@ -235,7 +229,7 @@ namespace opus_file {
 
 std::string override_name(std::string_view name) {
     std::string_view stem = name;
-    if (ends_with_ignoring_case(name, ".aud") || ends_with_ignoring_case(name, ".wav"))
+    if (util::text::ascii::iends_with(name, ".aud") || util::text::ascii::iends_with(name, ".wav"))
         stem = name.substr(0, name.size() - 4);
     return std::string(stem) + ".opus";
 }

@@ -10,6 +10,8 @@
 
 #include "assets/store/asset_log.h"
 #include "util/int128.h"
+#include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::assets::media {
 
@@ -56,11 +58,10 @@ struct Walk {
     std::expected<void, store::AssetError> sized_children(std::size_t start, std::size_t end, Visit&& visit) {
         std::size_t position = start;
         while (position < end) {
-            auto child = webm::element(data, position, end);
-            if (!child) return std::unexpected(child.error());
-            if (!child->has_size) return std::unexpected(fail(fmt::format("element {} has no size", id_text(child->id))));
-            if (auto done = visit(*child); !done) return done;
-            position = child->end;
+            ZARNIK_TRY_ASSIGN(auto child, webm::element(data, position, end));
+            if (!child.has_size) return std::unexpected(fail(fmt::format("element {} has no size", id_text(child.id))));
+            if (auto done = visit(child); !done) return done;
+            position = child.end;
         }
         return {};
     }
@@ -68,9 +69,8 @@ struct Walk {
     std::expected<void, store::AssetError> info(const webm::ElementHeader& header) {
         return sized_children(header.data_start, header.end, [&](const webm::ElementHeader& child) -> std::expected<void, store::AssetError> {
             if (child.id == webm::kTimestampScale) {
-                auto value = read_uint(data, child.data_start, child.end);
-                if (!value) return std::unexpected(value.error());
-                timestamp_scale = *value;
+                ZARNIK_TRY_ASSIGN(auto value, read_uint(data, child.data_start, child.end));
+                timestamp_scale = value;
             }
             return {};
         });
@@ -79,9 +79,8 @@ struct Walk {
     std::expected<void, store::AssetError> track_entry(const webm::ElementHeader& header) {
         webm::TrackEntry track;
         auto field = [&](std::uint64_t& target, const webm::ElementHeader& child) -> std::expected<void, store::AssetError> {
-            auto value = read_uint(data, child.data_start, child.end);
-            if (!value) return std::unexpected(value.error());
-            target = *value;
+            ZARNIK_TRY_ASSIGN(auto value, read_uint(data, child.data_start, child.end));
+            target = value;
             return {};
         };
         auto done = sized_children(header.data_start, header.end, [&](const webm::ElementHeader& child) -> std::expected<void, store::AssetError> {
@@ -126,10 +125,9 @@ struct Walk {
         std::int64_t cluster_timestamp = 0;
         std::size_t position = header.data_start;
         while (position < end) {
-            auto child = webm::element(data, position, end);
-            if (!child) return std::unexpected(child.error());
+            ZARNIK_TRY_ASSIGN(auto child, webm::element(data, position, end));
             if (!header.has_size) {
-                switch (child->id) {
+                switch (child.id) {
                     case webm::kChapters:
                     case webm::kSeekHead:
                     case webm::kTags:
@@ -140,27 +138,24 @@ struct Walk {
                     default: break;
                 }
             }
-            if (!child->has_size) return std::unexpected(fail("unknown-size element inside a cluster"));
-            if (child->id == webm::kTimestamp) {
-                auto value = read_uint(data, child->data_start, child->end);
-                if (!value) return std::unexpected(value.error());
-                if (*value >> 63) return std::unexpected(fail("cluster timestamp out of range"));
-                cluster_timestamp = static_cast<std::int64_t>(*value);
-            } else if (child->id == webm::kSimpleBlock) {
-                auto raw = webm::block(data, child->data_start, child->end, cluster_timestamp);
-                if (!raw) return std::unexpected(raw.error());
-                blocks.push_back(*raw);
-            } else if (child->id == webm::kBlockGroup) {
-                auto done = sized_children(child->data_start, child->end, [&](const webm::ElementHeader& inner) -> std::expected<void, store::AssetError> {
+            if (!child.has_size) return std::unexpected(fail("unknown-size element inside a cluster"));
+            if (child.id == webm::kTimestamp) {
+                ZARNIK_TRY_ASSIGN(auto value, read_uint(data, child.data_start, child.end));
+                if (value >> 63) return std::unexpected(fail("cluster timestamp out of range"));
+                cluster_timestamp = static_cast<std::int64_t>(value);
+            } else if (child.id == webm::kSimpleBlock) {
+                ZARNIK_TRY_ASSIGN(auto raw, webm::block(data, child.data_start, child.end, cluster_timestamp));
+                blocks.push_back(raw);
+            } else if (child.id == webm::kBlockGroup) {
+                auto done = sized_children(child.data_start, child.end, [&](const webm::ElementHeader& inner) -> std::expected<void, store::AssetError> {
                     if (inner.id != webm::kBlock) return {};
-                    auto raw = webm::block(data, inner.data_start, inner.end, cluster_timestamp);
-                    if (!raw) return std::unexpected(raw.error());
-                    blocks.push_back(*raw);
+                    ZARNIK_TRY_ASSIGN(auto raw, webm::block(data, inner.data_start, inner.end, cluster_timestamp));
+                    blocks.push_back(raw);
                     return {};
                 });
                 if (!done) return std::unexpected(done.error());
             }
-            position = child->end;
+            position = child.end;
         }
         return end;
     }
@@ -168,21 +163,19 @@ struct Walk {
     std::expected<void, store::AssetError> segment(std::size_t start, std::size_t end) {
         std::size_t position = start;
         while (position < end) {
-            auto child = webm::element(data, position, end);
-            if (!child) return std::unexpected(child.error());
-            if (child->id == webm::kCluster) {
-                auto next = cluster(*child, end);
-                if (!next) return std::unexpected(next.error());
-                position = *next;
+            ZARNIK_TRY_ASSIGN(auto child, webm::element(data, position, end));
+            if (child.id == webm::kCluster) {
+                ZARNIK_TRY_ASSIGN(auto next, cluster(child, end));
+                position = next;
                 continue;
             }
-            if (!child->has_size) return std::unexpected(fail("unknown-size segment child"));
-            if (child->id == webm::kInfo) {
-                if (auto done = info(*child); !done) return done;
-            } else if (child->id == webm::kTracks) {
-                if (auto done = tracks_element(*child); !done) return done;
+            if (!child.has_size) return std::unexpected(fail("unknown-size segment child"));
+            if (child.id == webm::kInfo) {
+                if (auto done = info(child); !done) return done;
+            } else if (child.id == webm::kTracks) {
+                if (auto done = tracks_element(child); !done) return done;
             }
-            position = child->end;
+            position = child.end;
         }
         return {};
     }
@@ -191,14 +184,13 @@ struct Walk {
         std::size_t position = 0;
         bool first = true;
         while (position < data.size()) {
-            auto header = webm::element(data, position, data.size());
-            if (!header) return std::unexpected(header.error());
-            const std::size_t end = header->has_size ? header->end : data.size();
+            ZARNIK_TRY_ASSIGN(auto header, webm::element(data, position, data.size()));
+            const std::size_t end = header.has_size ? header.end : data.size();
             if (first) {
-                if (header->id != webm::kEbmlHeader) return std::unexpected(fail("not an EBML file"));
+                if (header.id != webm::kEbmlHeader) return std::unexpected(fail("not an EBML file"));
                 first = false;
-            } else if (header->id == webm::kSegment) {
-                if (auto done = segment(header->data_start, end); !done) return done;
+            } else if (header.id == webm::kSegment) {
+                if (auto done = segment(header.data_start, end); !done) return done;
             }
             position = end;
         }
@@ -229,30 +221,27 @@ std::expected<Vint, store::AssetError> vint(std::span<const std::uint8_t> data, 
 std::expected<ElementHeader, store::AssetError> element(std::span<const std::uint8_t> data, std::size_t position,
                                                  std::size_t limit) {
     if (limit > data.size()) return std::unexpected(fail("element limit out of range"));
-    auto id = vint(data, limit, position, 4);
-    if (!id) return std::unexpected(id.error());
-    const auto identifier = static_cast<std::uint32_t>(id->value | (std::uint64_t{1} << (7 * id->length)));
-    auto size = vint(data, limit, position + id->length, 8);
-    if (!size) return std::unexpected(size.error());
+    ZARNIK_TRY_ASSIGN(auto id, vint(data, limit, position, 4));
+    const auto identifier = static_cast<std::uint32_t>(id.value | (std::uint64_t{1} << (7 * id.length)));
+    ZARNIK_TRY_ASSIGN(auto size, vint(data, limit, position + id.length, 8));
     ElementHeader header;
     header.id = identifier;
-    header.data_start = position + id->length + size->length;
-    if (size->unknown_size) return header;
+    header.data_start = position + id.length + size.length;
+    if (size.unknown_size) return header;
     header.has_size = true;
-    if (size->value > limit - header.data_start)
+    if (size.value > limit - header.data_start)
         return std::unexpected(fail(fmt::format("element {} runs past its parent", id_text(identifier))));
-    header.end = header.data_start + static_cast<std::size_t>(size->value);
+    header.end = header.data_start + static_cast<std::size_t>(size.value);
     return header;
 }
 
 std::expected<RawBlock, store::AssetError> block(std::span<const std::uint8_t> data, std::size_t start, std::size_t end,
                                           std::int64_t cluster_timestamp) {
     end = std::min(end, data.size());
-    auto track = vint(data, end, start, 8);
-    if (!track) return std::unexpected(track.error());
-    const std::size_t header_end = start + track->length + 3;
+    ZARNIK_TRY_ASSIGN(auto track, vint(data, end, start, 8));
+    const std::size_t header_end = start + track.length + 3;
     if (header_end > end) return std::unexpected(fail("truncated block header"));
-    const std::size_t relative_at = start + track->length;
+    const std::size_t relative_at = start + track.length;
     const auto relative =
         static_cast<std::int16_t>(static_cast<std::uint16_t>((data[relative_at] << 8) | data[relative_at + 1]));
     const std::uint8_t flags = data[relative_at + 2];
@@ -260,7 +249,7 @@ std::expected<RawBlock, store::AssetError> block(std::span<const std::uint8_t> d
     RawBlock raw;
     raw.frame_start = header_end;
     raw.frame_end = end;
-    raw.track_number = track->value;
+    raw.track_number = track.value;
     raw.timestamp = saturating_add(cluster_timestamp, relative);
     return raw;
 }
@@ -306,14 +295,13 @@ std::expected<WebmMovie, store::AssetError> WebmMovie::parse(store::SharedBytes 
     if (data.empty()) return std::unexpected(fail("no AV1 video track"));
     Walk walk;
     walk.data = data.as_slice();
-    if (auto done = walk.top_level(); !done) return std::unexpected(done.error());
+    ZARNIK_TRY(walk.top_level());
 
     const auto video = std::find_if(walk.tracks.begin(), walk.tracks.end(),
                                     [](const webm::TrackEntry& t) { return t.type == 1 && t.codec_id == "V_AV1"; });
     if (video == walk.tracks.end()) return std::unexpected(fail("no AV1 video track"));
     if (video->default_duration == 0) return std::unexpected(fail("video track has no frame duration"));
-    auto rate = webm::frame_rate(video->default_duration);
-    if (!rate) return std::unexpected(rate.error());
+    ZARNIK_TRY_ASSIGN(auto rate, webm::frame_rate(video->default_duration));
 
     constexpr std::uint64_t kU32 = std::numeric_limits<std::uint32_t>::max();
     const auto width = static_cast<std::uint32_t>(video->pixel_width > kU32 ? 0 : video->pixel_width);
@@ -325,8 +313,8 @@ std::expected<WebmMovie, store::AssetError> WebmMovie::parse(store::SharedBytes 
     WebmMovie movie;
     movie.width_ = width;
     movie.height_ = height;
-    movie.rate_num_ = rate->first;
-    movie.rate_den_ = rate->second;
+    movie.rate_num_ = rate.first;
+    movie.rate_den_ = rate.second;
 
     const auto audio = std::find_if(walk.tracks.begin(), walk.tracks.end(),
                                     [](const webm::TrackEntry& t) { return t.type == 2 && t.codec_id == "A_OPUS"; });
@@ -363,13 +351,7 @@ std::expected<std::span<const std::uint8_t>, store::AssetError> WebmMovie::video
 std::string replacement_name(std::string_view name) {
     constexpr std::string_view kBik = ".bik";
     std::string_view stem = name;
-    if (name.size() >= kBik.size()) {
-        const auto tail = name.substr(name.size() - kBik.size());
-        const bool matches = std::equal(tail.begin(), tail.end(), kBik.begin(), [](char a, char b) {
-            return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-        });
-        if (matches) stem = name.substr(0, name.size() - kBik.size());
-    }
+    if (util::text::ascii::iends_with(name, kBik)) stem = name.substr(0, name.size() - kBik.size());
     return std::string(stem) + ".webm";
 }
 

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "util/fatal.h"
+#include "util/text/ascii.h"
+#include "util/text/utf8.h"
 
 namespace zarnik::assets::store {
 
@@ -67,9 +69,6 @@ namespace zarnik::assets::store::asset_manager {
 
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 std::string_view trim(std::string_view s) {
@@ -78,47 +77,7 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-// Whether the bytes are valid UTF-8 text.
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        std::uint32_t cp = len == 1 ? c : c & (0x7F >> len);
-        for (std::size_t k = 1; k < len; ++k) {
-            auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
-
 }  // namespace
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = lower(c);
-    return out;
-}
-
-std::string ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = upper(c);
-    return out;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
 
 std::string nested_label(std::string_view parent, std::string_view name) {
     std::string out(parent);
@@ -128,11 +87,11 @@ std::string nested_label(std::string_view parent, std::string_view name) {
 }
 
 bool archive_name_matches(std::string_view label, std::string_view wanted) {
-    if (ascii_iequals(label, wanted)) return true;
+    if (util::text::ascii::iequals(label, wanted)) return true;
     constexpr std::string_view kNested = "nested:";
-    if (label.starts_with(kNested) && ascii_iequals(trim(label.substr(kNested.size())), wanted)) return true;
+    if (label.starts_with(kNested) && util::text::ascii::iequals(trim(label.substr(kNested.size())), wanted)) return true;
     if (auto arrow = label.rfind("->"); arrow != std::string_view::npos) {
-        if (ascii_iequals(trim(label.substr(arrow + 2)), wanted)) return true;
+        if (util::text::ascii::iequals(trim(label.substr(arrow + 2)), wanted)) return true;
     }
     return false;
 }
@@ -142,29 +101,29 @@ bool is_md_startup_archive(std::string_view name) {
     if (auto dot = name.rfind('.'); dot != std::string_view::npos) stem = name.substr(0, dot);
     while (!stem.empty() && stem.back() >= '0' && stem.back() <= '9') stem.remove_suffix(1);
     if (stem.size() <= 2) return false;
-    return ascii_iequals(stem.substr(stem.size() - 2), "md");
+    return util::text::ascii::iequals(stem.substr(stem.size() - 2), "md");
 }
 
 bool mix_wildcard_family_matches(const std::filesystem::path& file, std::string_view prefix) {
     const std::string name = file.filename().string();
-    if (!valid_utf8(name)) return false;
+    if (!util::text::utf8::valid(name)) return false;
     // Stem and extension as the path library splits them: a leading dot
     // belongs to the stem.
     const std::string stem = file.stem().string();
     const std::string ext = file.extension().string();
-    if (stem.empty() || ext.size() != 4 || !ascii_iequals(ext.substr(1), "mix")) return false;
+    if (stem.empty() || ext.size() != 4 || !util::text::ascii::iequals(ext.substr(1), "mix")) return false;
     if (prefix.empty()) return true;
     if (stem.size() < prefix.size()) return false;
     // The prefix must end on a character boundary of the stem.
     if (prefix.size() < stem.size() && (static_cast<unsigned char>(stem[prefix.size()]) & 0xC0) == 0x80) return false;
-    return ascii_iequals(std::string_view(stem).substr(0, prefix.size()), prefix);
+    return util::text::ascii::iequals(std::string_view(stem).substr(0, prefix.size()), prefix);
 }
 
 std::optional<std::string> loose_lookup_key(std::string_view name) {
     if (name.find('/') != std::string_view::npos) return std::nullopt;
     if (name.empty() || name == "." || name == "..") return std::nullopt;
-    if (!valid_utf8(name)) return std::nullopt;
-    return ascii_lower(name);
+    if (!util::text::utf8::valid(name)) return std::nullopt;
+    return util::text::ascii::lower(name);
 }
 
 bool retail_enumerated_file(const std::filesystem::path& path) {

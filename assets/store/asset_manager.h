@@ -96,10 +96,5 @@ void index_first_matches(IdIndex& index, std::size_t position, const archive::Mi
 // The entry parsed as an archive; absence and parse failures give nothing.
 std::optional<archive::MixArchive> nested_archive(const archive::MixArchive& archive, std::uint32_t id);
 
-// ASCII helpers shared by the store.
-std::string ascii_lower(std::string_view text);
-std::string ascii_upper(std::string_view text);
-bool ascii_iequals(std::string_view a, std::string_view b);
-
 }  // namespace asset_manager
 }  // namespace zarnik::assets::store

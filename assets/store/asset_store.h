@@ -11,6 +11,14 @@
 // room INI overrides; `AssetStore<R>` adds the room INI source R (anything with
 // `RoomIniAnswer raw(std::string_view) const`). The store is built and changed
 // with exclusive access; name resolution is const and may run on any thread.
+//
+// Its operations are defined one concern to a source file: asset_store.cpp
+// (state, name resolution, loose folders, registration), asset_store_startup,
+// asset_store_theater (theater and sidebar archives), asset_store_folders
+// (relative paths below the mod folder and install root), asset_store_cache
+// (pinned names, load cache), asset_store_saved_load, asset_store_mod (the
+// mod's files and the one checked path for reading them), asset_store_audio,
+// asset_store_presentation and asset_store_ini_roots.
 
 #include <concepts>
 #include <cstddef>
@@ -30,8 +38,12 @@
 #include <vector>
 
 #include "assets/store/asset_error.h"
+#include "assets/store/ini_root_selection.h"
+#include "assets/store/presentation_candidates.h"
+#include "assets/store/store_types.h"
 #include "assets/store/asset_manager.h"
 #include "assets/media/audio_pairs.h"
+#include "assets/store/load_cache.h"
 #include "assets/store/loose_asset.h"
 #include "assets/archive/mix_archive.h"
 #include "assets/install/mod_definition.h"
@@ -48,110 +60,7 @@ class ClientInstall;
 
 namespace zarnik::assets::store {
 
-// What a room INI source answers for a name.
-struct RoomIniAnswer {
-    enum class Kind { NotRoomFile, Absent, Present };
-    Kind kind = Kind::NotRoomFile;
-    std::span<const std::uint8_t> bytes;
-
-    static RoomIniAnswer not_room_file() { return {}; }
-    static RoomIniAnswer absent() { return {Kind::Absent, {}}; }
-    static RoomIniAnswer present(std::span<const std::uint8_t> bytes) { return {Kind::Present, bytes}; }
-};
-
-template <typename R>
-concept RoomIniSources = requires(const R& r, std::string_view name) {
-    { r.raw(name) } -> std::same_as<RoomIniAnswer>;
-};
-
-// The room INI source that supplies nothing.
-struct NoRoomInis {
-    RoomIniAnswer raw(std::string_view) const { return RoomIniAnswer::not_room_file(); }
-};
-
-// A resolved file: its bytes, where they come from ("room", a loose file's
-// label or an archive's label) and its id. Borrowed from the store: valid while
-// the store and the source's place in it last.
-struct AssetResolutionRef {
-    std::span<const std::uint8_t> bytes;
-    std::string_view source;
-    std::uint32_t id = 0;
-};
-
-// A shared copy of a file's bytes and source label (the load cache's entries).
-struct MixFileLoad {
-    SharedBytes bytes;
-    std::shared_ptr<const std::string> source;
-};
-
-// An archive that could not be mounted at start-up.
-struct ArchiveIssue {
-    std::string name;
-    std::string message;
-    bool required = false;
-    bool operator==(const ArchiveIssue&) const = default;
-};
-using IssueList = std::vector<ArchiveIssue>;
-
-// Which map and movie media archives start-up mounts.
-struct MediaArchiveMode {
-    enum class Kind { Numbered, CdWildcard };
-    Kind kind = Kind::CdWildcard;
-    std::int32_t media_index = 0;  // Numbered: the disc index counted from 0
-
-    static MediaArchiveMode numbered(std::int32_t media_index) { return {Kind::Numbered, media_index}; }
-    static MediaArchiveMode cd_wildcard() { return {Kind::CdWildcard, 0}; }
-};
-
-// Where an archive of a given name is (`locate_named_archive`).
-struct ArchiveLocation {
-    enum class Kind { Mounted, Loose, Unmounted, Nested };
-    Kind kind = Kind::Mounted;
-    std::filesystem::path path;  // Loose
-    std::size_t position = 0;    // Unmounted: in the unmounted list; Nested: in the mounted list
-    std::uint32_t entry_id = 0;  // Nested
-};
-
-// An archive of a theater opened without mounting it.
-struct UnmountedArchive {
-    std::string label;
-    std::optional<archive::MixArchive> owned;
-    const archive::MixArchive* borrowed = nullptr;
-    const archive::MixArchive* archive() const { return owned ? &*owned : borrowed; }
-};
-
 class AssetStoreBase;
-
-// Which copies of interface art a candidate walk visits: those of the active
-// mod folder, or those of the game.
-enum class PresentationLayer { Mod, Base };
-
-// One copy of a file: borrowed bytes and where they come from.
-struct PresentationCandidate {
-    std::span<const std::uint8_t> bytes;
-    std::string_view label;
-};
-
-// The copies of one name in one layer, in priority order: the loose file, then
-// every mounted archive holding the name. Lazy and single-pass; it borrows the
-// store and must not outlive it or a change of its archives.
-class PresentationCandidates {
-public:
-    std::optional<PresentationCandidate> next();
-
-private:
-    friend class AssetStoreBase;
-    PresentationCandidates(const AssetStoreBase& store, const LooseAsset* loose, std::size_t limit, std::uint32_t id,
-                           PresentationLayer layer)
-        : store_(&store), loose_(loose), limit_(limit), id_(id), layer_(layer) {}
-
-    const AssetStoreBase* store_;
-    const LooseAsset* loose_;  // emptied when visited
-    std::size_t limit_;
-    std::uint32_t id_;
-    std::size_t cursor_ = 0;
-    PresentationLayer layer_;
-};
 
 class AssetStoreBase {
 public:
@@ -256,6 +165,9 @@ public:
     // Ozzar setting On, or Auto with an Ozzar archive mounted.
     bool ozzar_audio_mode() const;
 
+    // Logs a resolution refused by the mod-file checks.
+    static void log_refused_resolution(std::string_view name, const AssetError& error);
+
     // ---- mod sources -------------------------------------------------------------
     // Loose mod files are read at most this large through the plain getters.
     static constexpr std::size_t kModLooseReadLimit = std::size_t{1} << 30;
@@ -265,6 +177,16 @@ public:
     // supply it; an error when the mod folder holds several spellings of it.
     std::expected<std::optional<SharedBytes>, AssetError> read_mod_file_bounded(std::string_view name,
                                                                                 std::size_t limit) const;
+    // Every read of a loose file's bytes goes through here. A file of the mod
+    // folder is outside input: refused when the folder holds several
+    // spellings of its name, and read only when it is at most
+    // `kModLooseReadLimit` bytes (and `limit`, when given). Other loose files
+    // are checked against `limit` alone.
+    std::expected<std::optional<std::span<const std::uint8_t>>, AssetError> read_loose(
+        const LooseAsset& loose, std::string_view name, std::optional<std::size_t> limit) const;
+    // The same checks, without reading, for callers that map the file or read
+    // it themselves: the spellings and the size on disk.
+    std::expected<void, AssetError> check_mod_file(const LooseAsset& loose, std::string_view name) const;
     // Whether the file answering the name lies below the mod folder (loose or
     // inside an archive there).
     bool mod_supplies(std::string_view name) const;
@@ -310,11 +232,6 @@ protected:
     void set_ini_roots(util::platform::IniRoots roots) { ini_roots_ = std::move(roots); }
 
 private:
-    struct LoadCache {
-        mutable std::mutex mutex;
-        std::unordered_map<std::uint32_t, MixFileLoad> entries;
-    };
-
     // The mounted archives whose labels match any of `names` leave the search
     // order for the unmounted list; the id index is rebuilt.
     void deactivate(std::vector<std::string> names);
@@ -322,9 +239,6 @@ private:
     // Brings a theater or sidebar archive into the search order wherever it
     // is: true when it is mounted afterwards, false when it exists nowhere.
     std::expected<bool, AssetError> activate_located(std::string_view name);
-    // Cached loads whose source is one of these labels are dropped.
-    void drop_cached_loads_from(const std::vector<std::string>& labels);
-    void drop_cached_loads_of_ids(const std::unordered_set<std::uint32_t>& ids);
     // Whether a regular file lies at the relative path below the mod folder or
     // the install root, each component matched ignoring letter case (the media
     // probes: names on disc are in any case).
@@ -337,8 +251,16 @@ private:
     std::vector<std::filesystem::path> search_folders() const;
     // A loose file that comes from the mod folder.
     bool from_mod_folder(const LooseAsset& loose) const;
-    // Step 7 of start-up: the audio index and bag pairs are chosen by the
-    // audio pair selection, which is not part of the store yet.
+    // A loose file as shared bytes (mapped when large), through the checks
+    // of `check_mod_file`; refusals are logged.
+    std::optional<SharedBytes> loose_shared(const LooseAsset& loose, std::string_view name) const;
+    // A selected audio file as shared bytes with its source label.
+    std::optional<std::pair<SharedBytes, std::string_view>> selected_audio_shared(
+        const media::SelectedAudioFile& file) const;
+    // Logs a loose file refused by the checks above.
+    static void warn_refused(const LooseAsset& loose, const AssetError& error);
+    // The start-up step that records where the audio index and bag pairs are
+    // (`select_audio_pair()`); it files no issue.
     void select_audio_pair(IssueList* issues);
     std::size_t mounted_match(std::string_view name) const;    // npos when none
     std::size_t unmounted_match(std::string_view name) const;  // npos when none
@@ -466,7 +388,11 @@ public:
     std::optional<AssetResolutionRef> resolve_ref(std::string_view name) const {
         if (auto room = room_ref(name)) return *room;
         auto resolved = resolve_file_with_limit(name, std::nullopt);
-        ZARNIK_ASSERT(resolved.has_value(), "unbounded asset resolution cannot exceed a read limit");
+        if (!resolved) {
+            // A mod file refused by the checks answers nothing, as `get_ref` does.
+            log_refused_resolution(name, resolved.error());
+            return std::nullopt;
+        }
         return *resolved;
     }
 
@@ -505,15 +431,8 @@ private:
     std::shared_ptr<const R> room_;
 };
 
-// The debug text of a set of INI roots, as the selection log line prints it.
-std::string ini_roots_debug(const util::platform::IniRoots& roots);
-// "Auto", "Iv2", "Custom" or "Vk".
-std::string_view ini_profile_name(util::platform::IniProfile profile);
 
 namespace detail {
-// The INI-root selection of `with_ini_roots` over a resolver of names.
-std::expected<util::platform::IniRoots, AssetError> select_ini_roots(
-    const util::platform::IniRootConfig& config, const std::function<bool(std::string_view)>& present_and_not_empty);
 std::uint32_t name_id(std::string_view name);
 }  // namespace detail
 

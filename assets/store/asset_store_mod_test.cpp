@@ -89,6 +89,54 @@ TEST(AssetStoreMod, ModFilesAndBoundedReads) {
     EXPECT_EQ(plain->mod_loose_asset("install.ini"), nullptr);
 }
 
+// Every way into a mod file goes through the same checks: several spellings
+// of one name are refused, and so is a file past the size cap (a sparse file,
+// refused by its size before anything is read).
+TEST(AssetStoreMod, EveryEntryPointChecksModFiles) {
+    InstallTree tree;
+    tree.expansion_required();
+    const TempDir mod;
+    mod.write("twice.shp", "one");
+    mod.write("TWICE.SHP", "two");
+    mod.write("good.shp", "good");
+    mod.write("audio.idx", "one");
+    mod.write("Audio.idx", "two");
+    for (const char* name : {"audio.bag", "huge.shp"}) {
+        fs::resize_file(mod.write(name, ""), AssetStoreBase::kModLooseReadLimit + 1);
+    }
+    const testsupport::AssetLogCapture log;
+    Store store = open_with_mod(tree, mod.path());
+
+    const std::string ambiguous = "The selected mod has multiple spellings of twice.shp; keep only one copy";
+    const std::string too_large = AssetError::read_limit_exceeded(AssetStoreBase::kModLooseReadLimit,
+                                                                  AssetStoreBase::kModLooseReadLimit + 1)
+                                      .display();
+    for (const auto& [name, error] : {std::pair<std::string, std::string>{"twice.shp", ambiguous}, {"huge.shp", too_large}}) {
+        EXPECT_FALSE(store.get_shared(name)) << name;
+        auto resolved = store.resolve_file_with_limit(name, std::nullopt);
+        ASSERT_FALSE(resolved.has_value()) << name;
+        EXPECT_EQ(resolved.error().display(), error);
+        EXPECT_FALSE(store.resolve_ref(name)) << name;
+        EXPECT_FALSE(store.mod_supplies(name)) << name;
+        EXPECT_FALSE(store.loose_path(name)) << name;
+        EXPECT_FALSE(store.get_ref(name)) << name;
+        EXPECT_FALSE(store.load_file_from_mix(name)) << name;
+    }
+    EXPECT_TRUE(log.contains(store::log::Level::Warn, ambiguous));
+
+    // A plain mod file passes every one of them.
+    EXPECT_EQ(store.get_shared("good.shp").value().as_slice().size(), 4u);
+    EXPECT_EQ(store.resolve_ref("good.shp").value().bytes.size(), 4u);
+    EXPECT_TRUE(store.mod_supplies("good.shp"));
+    EXPECT_EQ(store.loose_path("good.shp"), mod.path() / "good.shp");
+
+    // The audio pair: neither refused file is selected.
+    store.select_audio_pair();
+    ASSERT_FALSE(store.selected_audio_pairs().empty());
+    EXPECT_FALSE(store.selected_audio_pairs()[0].idx.has_value());
+    EXPECT_FALSE(store.selected_audio_pairs()[0].bag.has_value());
+}
+
 TEST(AssetStoreMod, ModSourcesAndSingleFolderStores) {
     InstallTree tree;
     tree.expansion_required();

@@ -8,17 +8,13 @@
 #include "assets/archive/mix_hash.h"
 #include "util/platform/case_insensitive_path.h"
 #include "util/platform/iv2_launch.h"
+#include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::assets::store {
 
 namespace fs = std::filesystem;
 using store::log::kAssetManagerTarget;
-
-#define ZARNIK_TRY(expr)                                          \
-    do {                                                          \
-        if (auto zarnik_try_result = (expr); !zarnik_try_result)  \
-            return std::unexpected(zarnik_try_result.error());    \
-    } while (0)
 
 namespace {
 
@@ -46,13 +42,12 @@ const std::vector<std::string_view>& AssetStoreBase::well_known_nested_archives(
 std::expected<bool, AssetError> AssetStoreBase::mount_named_archive(std::string_view name, bool required) {
     if (mounted_match(name) != std::string::npos) return true;
     if (const LooseAsset* loose = loose_asset(name)) {
-        auto archive = archive::MixArchive::load(loose->path());
-        if (!archive) return std::unexpected(archive.error());
+        ZARNIK_TRY_ASSIGN(auto archive, archive::MixArchive::load(loose->path()));
         if (auto at = unmounted_match(name); at != std::string::npos) {
-            drop_cached_loads_from({unmounted_[at].name});
+            load_cache_->drop_from({unmounted_[at].name});
             unmounted_.erase(unmounted_.begin() + static_cast<std::ptrdiff_t>(at));
         }
-        append_registered_archive(NamedArchive{std::string(name), std::move(*archive)});
+        append_registered_archive(NamedArchive{std::string(name), std::move(archive)});
         return true;
     }
     if (auto at = unmounted_match(name); at != std::string::npos) {
@@ -219,7 +214,7 @@ std::expected<void, AssetError> AssetStoreBase::mount_startup_map_media(MediaArc
         ZARNIK_TRY(mount_startup_archive(numbered("maps", n), false, issues));
         return {};
     }
-    const std::string label = fmt::format("{}*.MIX", store::asset_manager::ascii_upper(names.map_prefix));
+    const std::string label = fmt::format("{}*.MIX", util::text::ascii::upper(names.map_prefix));
     auto first = mount_wildcard_archives(std::nullopt, names.map_prefix);
     if (!first) return record_archive_issue(label, false, first.error(), issues);
     if (first->first) {
@@ -236,15 +231,14 @@ std::expected<void, AssetError> AssetStoreBase::mount_startup_movie_media(MediaA
                                                                           IssueList* issues) {
     if (media.kind == MediaArchiveMode::Kind::Numbered) {
         const std::int64_t n = std::int64_t{media.media_index} + 1;
-        auto first = mount_startup_archive(numbered(names.movie_prefix, n), false, issues);
-        if (!first) return std::unexpected(first.error());
-        if (*first) return {};
+        ZARNIK_TRY_ASSIGN(auto first, mount_startup_archive(numbered(names.movie_prefix, n), false, issues));
+        if (first) return {};
         const std::string name = numbered("movies", n);
         if (auto mounted = mount_named_archive(name, true); !mounted)
             return record_archive_issue(name, false, mounted.error(), issues);
         return {};
     }
-    const std::string upper = store::asset_manager::ascii_upper(names.movie_prefix);
+    const std::string upper = util::text::ascii::upper(names.movie_prefix);
     auto exists = [&](const std::string& relative) { return relative_file_available_any_case(relative); };
     const std::string u01 = fmt::format("{}01.MIX", upper);
     const std::string u03 = fmt::format("{}03.MIX", upper);
@@ -293,22 +287,20 @@ std::expected<AssetStoreBase, AssetError> AssetStoreBase::open_startup(const Sta
     if (auto valid = names.validate(); !valid)
         return std::unexpected(AssetError::parse_error("archive names", valid.error()));
 
-    auto loose = open_loose_root(options.install_root);
-    if (!loose) return std::unexpected(loose.error());
+    ZARNIK_TRY_ASSIGN(auto loose, open_loose_root(options.install_root));
     if (options.mod_folder) {
-        auto mod = open_loose_root(*options.mod_folder);
-        if (!mod) return std::unexpected(mod.error());
-        for (auto& [key, asset] : *mod) {
-            if (auto base = loose->find(key); base != loose->end()) {
+        ZARNIK_TRY_ASSIGN(auto mod, open_loose_root(*options.mod_folder));
+        for (auto& [key, asset] : mod) {
+            if (auto base = loose.find(key); base != loose.end()) {
                 asset.set_shadowed(std::make_unique<LooseAsset>(std::move(base->second)));
-                loose->erase(base);
+                loose.erase(base);
             }
-            loose->insert_or_assign(key, std::move(asset));
+            loose.insert_or_assign(key, std::move(asset));
         }
     }
 
     AssetStoreBase store;
-    store.loose_ = std::move(*loose);
+    store.loose_ = std::move(loose);
     store.archive_names_ = names;
     store.install_root_ = options.install_root;
     store.mod_folder_ = options.mod_folder;
@@ -336,9 +328,8 @@ std::expected<AssetStoreBase, AssetError> AssetStoreBase::open_startup(const Sta
         ZARNIK_TRY(optional("langmd.mix"));
         ZARNIK_TRY(optional("language.mix"));
     }
-    auto audiomd = optional("audiomd.mix");
-    if (!audiomd) return std::unexpected(audiomd.error());
-    if (!*audiomd) ZARNIK_TRY(optional("audio.mix"));
+    ZARNIK_TRY_ASSIGN(auto audiomd, optional("audiomd.mix"));
+    if (!audiomd) ZARNIK_TRY(optional("audio.mix"));
     store.select_audio_pair(issues);
     ZARNIK_TRY(store.mount_wildcard_archives(std::nullopt, "ecache"));
     ZARNIK_TRY(store.mount_wildcard_archives(std::nullopt, "elocal"));
@@ -368,17 +359,15 @@ std::expected<AssetStoreBase, AssetError> AssetStoreBase::open_startup(const Sta
 }
 
 std::expected<AssetStoreBase, AssetError> AssetStoreBase::probe_root(const fs::path& folder) {
-    auto loose = open_loose_root(folder);
-    if (!loose) return std::unexpected(loose.error());
+    ZARNIK_TRY_ASSIGN(auto loose, open_loose_root(folder));
     AssetStoreBase store;
-    store.loose_ = std::move(*loose);
+    store.loose_ = std::move(loose);
     store.install_root_ = folder;
     return store;
 }
 
 std::expected<void, AssetError> AssetStoreBase::load_nested(std::string_view name) {
-    auto mounted = mount_named_archive(name, true);
-    if (!mounted) return std::unexpected(mounted.error());
+    ZARNIK_TRY(mount_named_archive(name, true));
     return {};
 }
 

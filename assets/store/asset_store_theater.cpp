@@ -6,6 +6,8 @@
 #include "assets/store/asset_log.h"
 #include "assets/store/asset_store.h"
 #include "assets/archive/mix_hash.h"
+#include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::assets::store {
 
@@ -44,7 +46,7 @@ void AssetStoreBase::deactivate(std::vector<std::string> names) {
     mounted_ = std::move(kept);
     rebuild_id_index();
     // Files loaded from archives that left the search order must not be served again.
-    drop_cached_loads_from(leaving);
+    load_cache_->drop_from(leaving);
 }
 
 namespace {
@@ -55,7 +57,7 @@ enum class Activation { Activated, NotFound };
 }  // namespace
 
 void AssetStoreBase::activate_theater_archives(std::string_view theater, std::span<const std::string> archive_names) {
-    if (active_theater_ && store::asset_manager::ascii_iequals(*active_theater_, theater)) return;
+    if (active_theater_ && util::text::ascii::iequals(*active_theater_, theater)) return;
     if (!theater_names_.empty()) {
         std::vector<std::string> previous = std::move(theater_names_);
         theater_names_.clear();
@@ -83,13 +85,12 @@ std::expected<bool, AssetError> AssetStoreBase::activate_located(std::string_vie
     switch (location->kind) {
         case ArchiveLocation::Kind::Mounted: return true;
         case ArchiveLocation::Kind::Loose: {
-            auto archive = archive::MixArchive::load(location->path);
-            if (!archive) return std::unexpected(archive.error());
+            ZARNIK_TRY_ASSIGN(auto archive, archive::MixArchive::load(location->path));
             if (auto at = unmounted_match(name); at != std::string::npos) {
-                drop_cached_loads_from({unmounted_[at].name});
+                load_cache_->drop_from({unmounted_[at].name});
                 unmounted_.erase(unmounted_.begin() + static_cast<std::ptrdiff_t>(at));
             }
-            append_registered_archive(NamedArchive{std::string(name), std::move(*archive)});
+            append_registered_archive(NamedArchive{std::string(name), std::move(archive)});
             return true;
         }
         case ArchiveLocation::Kind::Unmounted: {
@@ -184,9 +185,8 @@ std::expected<bool, AssetError> AssetStoreBase::activate_sidebar_archives(std::i
     const std::string names[3] = {fmt::format("sidec{:02}md.mix", sidebar), fmt::format("sidec{:02}.mix", sidebar),
                                   fmt::format("sidenc{:02}.mix", sidebar)};
     for (int i = 0; i < 3; ++i) {
-        auto activated = activate_located(names[i]);
-        if (!activated) return std::unexpected(activated.error());
-        if (*activated) {
+        ZARNIK_TRY_ASSIGN(auto activated, activate_located(names[i]));
+        if (activated) {
             sidebar_names_.push_back(names[i]);
             continue;
         }
@@ -196,7 +196,7 @@ std::expected<bool, AssetError> AssetStoreBase::activate_sidebar_archives(std::i
     std::unordered_set<std::uint32_t> palettes;
     for (std::string_view palette : {"VKII.PAL", "OBSERVER.PAL", "SIDEBAR.PAL", "UIBKGD.PAL"})
         palettes.insert(archive::mix_hash::mix_hash(palette));
-    drop_cached_loads_of_ids(palettes);
+    load_cache_->drop_ids(palettes);
     return true;
 }
 

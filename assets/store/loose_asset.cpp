@@ -10,6 +10,7 @@
 
 #include "assets/store/asset_log.h"
 #include "util/fatal.h"
+#include "util/error.h"
 
 namespace zarnik::assets::store {
 
@@ -122,9 +123,8 @@ std::expected<std::optional<std::span<const std::uint8_t>>, AssetError> LooseAss
     if (cell_->set.load(std::memory_order_acquire)) {
         snap = &cell_->bytes;
     } else {
-        auto made = read_snapshot(true, limit);
-        if (!made) return std::unexpected(made.error());
-        snap = &offer(std::move(*made));
+        ZARNIK_TRY_ASSIGN(auto made, read_snapshot(true, limit));
+        snap = &offer(std::move(made));
     }
     if (!*snap) return std::optional<std::span<const std::uint8_t>>();
     if ((*snap)->size() > limit) return std::unexpected(AssetError::read_limit_exceeded(limit, (*snap)->size()));

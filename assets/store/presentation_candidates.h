@@ -1,0 +1,37 @@
+#pragma once
+// The walk over the copies of one name in one layer (the mod's or the game's),
+// for interface art that may come from either.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "assets/store/loose_asset.h"
+#include "assets/store/store_types.h"
+
+namespace zarnik::assets::store {
+
+class AssetStoreBase;
+
+// The copies of one name in one layer, in priority order: the loose file, then
+// every mounted archive holding the name. Lazy and single-pass; it borrows the
+// store and must not outlive it or a change of its archives.
+class PresentationCandidates {
+public:
+    std::optional<PresentationCandidate> next();
+
+private:
+    friend class AssetStoreBase;
+    PresentationCandidates(const AssetStoreBase& store, const LooseAsset* loose, std::size_t limit, std::uint32_t id,
+                           PresentationLayer layer)
+        : store_(&store), loose_(loose), limit_(limit), id_(id), layer_(layer) {}
+
+    const AssetStoreBase* store_;
+    const LooseAsset* loose_;  // emptied when visited
+    std::size_t limit_;
+    std::uint32_t id_;
+    std::size_t cursor_ = 0;
+    PresentationLayer layer_;
+};
+
+}  // namespace zarnik::assets::store
