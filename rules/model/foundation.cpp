@@ -166,13 +166,6 @@ std::vector<CellOffset> foundation_cell_offsets(std::string_view name) {
     return {cells.begin(), cells.end()};
 }
 
-std::optional<MapCell> footprint_cell(MapCell origin, CellOffset offset) {
-    const std::int32_t x = std::int32_t{origin.x} + offset.first;
-    const std::int32_t y = std::int32_t{origin.y} + offset.second;
-    if (x < 0 || x > 65535 || y < 0 || y > 65535) return std::nullopt;
-    return MapCell{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)};
-}
-
 std::vector<MapCell> footprint_cells(const Foundation& f, MapCell origin) {
     std::vector<MapCell> out;
     out.reserve(f.cell_offsets().size());

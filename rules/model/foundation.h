@@ -148,6 +148,21 @@ public:
     }
     std::size_t size() const { return list_.empty() ? std::size_t{width_} * height_ : list_.size(); }
 
+    // Calls `visit(CellOffset)` for each cell in order; stops when it returns
+    // true and then returns true. The fast form of the iteration.
+    template <typename Visit>
+    bool visit(Visit&& visit) const {
+        if (!list_.empty()) {
+            for (CellOffset c : list_)
+                if (visit(c)) return true;
+            return false;
+        }
+        for (std::uint32_t y = 0; y < height_; ++y)
+            for (std::uint32_t x = 0; x < width_; ++x)
+                if (visit(CellOffset{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)})) return true;
+        return false;
+    }
+
 private:
     std::span<const CellOffset> list_;
     std::uint32_t width_ = 0, height_ = 0;
@@ -210,22 +225,27 @@ struct MapCell {
     std::uint16_t x = 0, y = 0;
     friend bool operator==(const MapCell&, const MapCell&) = default;
 };
-std::optional<MapCell> footprint_cell(MapCell origin, CellOffset offset);
+inline std::optional<MapCell> footprint_cell(MapCell origin, CellOffset offset) {
+    const std::int32_t x = std::int32_t{origin.x} + offset.first;
+    const std::int32_t y = std::int32_t{origin.y} + offset.second;
+    if (x < 0 || x > 65535 || y < 0 || y > 65535) return std::nullopt;
+    return MapCell{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)};
+}
 
 // Calls `visit(MapCell)` for each footprint cell in walking order; a visit
 // that returns true stops the walk, and the walk then returns true.
 template <typename Visit>
 bool walk_footprint(const Foundation& f, MapCell origin, Visit&& visit) {
-    for (CellOffset o : f.cell_offsets()) {
-        if (auto c = footprint_cell(origin, o)) {
-            if constexpr (std::is_same_v<std::invoke_result_t<Visit&, MapCell>, bool>) {
-                if (visit(*c)) return true;
-            } else {
-                visit(*c);
-            }
+    return f.cell_offsets().visit([&](CellOffset o) -> bool {
+        const auto c = footprint_cell(origin, o);
+        if (!c) return false;
+        if constexpr (std::is_same_v<std::invoke_result_t<Visit&, MapCell>, bool>) {
+            return visit(*c);
+        } else {
+            visit(*c);
+            return false;
         }
-    }
-    return false;
+    });
 }
 
 // The movement-blocking footprint: without Bib every footprint cell blocks;

@@ -1,0 +1,227 @@
+#pragma once
+// The projected rules of one match: every object type, weapon, warhead,
+// projectile, super weapon and the smaller rule records, looked up by name,
+// category, position and handle.
+//
+// The projection of the stacked rule layers fills the tables, assigns the
+// serial and resolves the handle caches last; from then on the rule set is
+// read-only and shared by every thread. Lookups never fail: an unknown or
+// empty name gives none. Keys of the upper-case maps hold no ASCII lower-case
+// letter; the weapon, warhead, projectile and super weapon maps keep names as
+// the rules spell them and find a name exactly first, then with ASCII letters
+// folded. Handle maps hash with the deterministic lookup hasher, so their
+// iteration order is the same in every run of one build.
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "rules/model/handles.h"
+#include "rules/model/object_type.h"
+#include "rules/model/type_records.h"
+#include "rules/model/type_reference_values.h"
+#include "util/lookup_hash.h"
+
+namespace zarnik::rules::model {
+
+template <typename V>
+using NameMap = std::unordered_map<std::string, V, util::lookup_hash::Hash<std::string>, std::equal_to<>>;
+
+// Four maps, one per object category in category order, from an upper-case
+// type name to a value.
+template <typename V>
+struct CategoryIndex {
+    std::array<NameMap<V>, 4> maps;
+    NameMap<V>& operator[](ObjectCategory c) { return maps[static_cast<std::size_t>(c)]; }
+    const NameMap<V>& operator[](ObjectCategory c) const { return maps[static_cast<std::size_t>(c)]; }
+};
+
+// One entry of the native techno list: a name as spelled and its type, if any.
+struct NativeTechnoEntry {
+    std::string name;
+    std::optional<TypeHandle> handle;
+};
+
+// The process-wide rule-set serial: 1 for the first rule set, never repeated.
+std::uint64_t next_rule_set_serial();
+
+// A list borrowed from a cache or built for the call.
+using DebrisIds = std::variant<const std::vector<std::optional<VoxelAnimTypeId>>*,
+                               std::vector<std::optional<VoxelAnimTypeId>>>;
+const std::vector<std::optional<VoxelAnimTypeId>>& debris_ids(const DebrisIds& ids);
+
+// Iteration over a handle map's (name, record) pairs, in the map's order.
+template <typename Handle, typename Record>
+class EntryRange {
+public:
+    using MapIt = typename NameMap<Handle>::const_iterator;
+    class iterator {
+    public:
+        using value_type = std::pair<std::string_view, const Record&>;
+        using difference_type = std::ptrdiff_t;
+        iterator() = default;
+        iterator(MapIt it, const std::vector<Record>* records) : it_(it), records_(records) {}
+        value_type operator*() const { return {it_->first, (*records_)[index_of(it_->second)]}; }
+        iterator& operator++() {
+            ++it_;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator old = *this;
+            ++it_;
+            return old;
+        }
+        friend bool operator==(const iterator& a, const iterator& b) { return a.it_ == b.it_; }
+
+    private:
+        MapIt it_{};
+        const std::vector<Record>* records_ = nullptr;
+    };
+    EntryRange(const NameMap<Handle>& map, const std::vector<Record>& records) : map_(map), records_(records) {}
+    iterator begin() const { return {map_.begin(), &records_}; }
+    iterator end() const { return {map_.end(), &records_}; }
+
+private:
+    const NameMap<Handle>& map_;
+    const std::vector<Record>& records_;
+};
+
+// The sorted entry view of the configuration hash: (upper-cased name, value)
+// ordered by the upper-cased name, then by the name as spelled.
+template <typename Range, typename Project>
+auto by_upper_id(const Range& entries, Project project) {
+    using Value = std::invoke_result_t<Project&, decltype((*entries.begin()).second)>;
+    struct Row {
+        std::string upper;
+        std::string_view name;
+        Value value;
+    };
+    std::vector<Row> rows;
+    for (auto [name, record] : entries) {
+        std::string upper(name);
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        rows.push_back(Row{std::move(upper), name, project(record)});
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.upper != b.upper) return a.upper < b.upper;  // std::string compares bytes as unsigned
+        return a.name < b.name;
+    });
+    std::vector<std::pair<std::string, Value>> out;
+    out.reserve(rows.size());
+    for (auto& r : rows) out.emplace_back(std::move(r.upper), std::move(r.value));
+    return out;
+}
+
+struct RuleSet {
+    // ---- Tables ----
+    std::vector<ObjectType> object_types;
+    NameMap<TypeHandle> type_handles;
+    CategoryIndex<TypeHandle> category_handles;
+    CategoryIndex<std::int32_t> category_positions;
+    std::array<std::vector<std::string>, 4> type_lists;  // InfantryTypes, VehicleTypes, AircraftTypes, BuildingTypes
+
+    std::vector<WeaponType> weapon_records;
+    std::vector<WarheadType> warhead_records;
+    std::vector<ProjectileType> projectile_records;
+    NameMap<WeaponHandle> weapon_handles;
+    NameMap<WarheadHandle> warhead_handles;
+    NameMap<ProjectileHandle> projectile_handles;
+    std::vector<WeaponArraySlot> weapon_array;
+
+    NameMap<SuperWeaponType> super_weapons;
+    std::vector<std::string> super_weapon_names;
+    std::map<std::string, OzzarSuperWeaponMetadata, std::less<>> ozzar_super_weapon_metadata;
+
+    NameMap<VoxelAnimTypeId> voxel_anim_type_ids;
+    NameMap<ParticleSystemTypeId> particle_system_ids;
+    std::vector<ParticleType> particle_types;
+    NameMap<TerrainObjectType> terrain_object_types;
+
+    std::vector<NativeTechnoEntry> native_techno_types;
+    NameMap<std::uint32_t> native_techno_positions;
+
+    TypeReferenceValues refs;
+
+    std::uint64_t serial = 0;
+
+    // ---- Object types ----
+    std::optional<TypeHandle> type_handle(std::string_view name) const;
+    const ObjectType* object(std::string_view name) const;
+    const ObjectType& object_at(TypeHandle h) const;
+    std::optional<TypeHandle> type_handle_in_category(ObjectCategory c, std::string_view name) const;
+    const ObjectType* object_in_category(ObjectCategory c, std::string_view name) const;
+    std::optional<std::int32_t> type_array_index(ObjectCategory c, std::string_view name) const;
+    const ObjectType* type_array_at(ObjectCategory c, std::int32_t index) const;
+    std::optional<std::int32_t> building_type_index(std::string_view name) const {
+        return type_array_index(ObjectCategory::Building, name);
+    }
+    const ObjectType* building_type_at(std::int32_t index) const {
+        return type_array_at(ObjectCategory::Building, index);
+    }
+    const ObjectType* native_techno_type_exact(std::string_view name) const;
+    const ObjectType* ozzar_find_techno_type(std::string_view name) const;
+    std::optional<std::int32_t> ozzar_find_building(std::string_view name) const;
+    const ObjectType* ai_trigger_object(std::string_view name) const;
+    const ObjectType* task_force_member_object(std::string_view name) const;
+
+    // ---- Weapons, warheads, projectiles ----
+    std::optional<WeaponHandle> weapon_handle(std::string_view name) const;
+    std::optional<WeaponHandle> weapon_index(std::string_view name) const { return weapon_handle(name); }
+    const WeaponType* weapon(std::string_view name) const;
+    const WeaponType& weapon_at(WeaponHandle h) const;
+    std::optional<WarheadHandle> warhead_handle(std::string_view name) const;
+    std::optional<WarheadHandle> warhead_index(std::string_view name) const { return warhead_handle(name); }
+    const WarheadType* warhead(std::string_view name) const;
+    const WarheadType& warhead_at(WarheadHandle h) const;
+    std::optional<ProjectileHandle> projectile_handle(std::string_view name) const;
+    std::optional<ProjectileHandle> projectile_index(std::string_view name) const { return projectile_handle(name); }
+    const ProjectileType* projectile(std::string_view name) const;
+    const ProjectileType& projectile_at(ProjectileHandle h) const;
+    const WeaponType* weapon_by_array_index(std::int32_t index) const;
+    const WarheadType* weapon_warhead(const WeaponType& w) const;
+    const ProjectileType* weapon_projectile(const WeaponType& w) const;
+
+    // ---- Super weapons and smaller records ----
+    const SuperWeaponType* super_weapon(std::string_view name) const;
+    std::optional<std::size_t> super_weapon_index(std::string_view name) const;
+    const OzzarSuperWeaponMetadata* super_weapon_metadata(std::string_view name) const;
+    std::optional<VoxelAnimTypeId> voxel_anim_type_id_by_name(std::string_view name) const;
+    std::optional<ParticleSystemTypeId> ps_type_id_by_name(std::string_view name) const;
+    std::optional<ParticleTypeId> p_type_id_by_name(std::string_view name) const;
+    const TerrainObjectType* terrain_object_type_case_insensitive(std::string_view name) const;
+    // Adds a terrain object type that only a map defines (before the match starts).
+    void install_map_terrain_type(TerrainObjectType record);
+
+    // ---- Handle caches ----
+    DebrisIds object_debris_types(const ObjectType& t) const;
+    DebrisIds warhead_debris_types(const WarheadType& w) const;
+    // Fills every cache of the records with this rule set's handles and serial.
+    void resolve_handles();
+
+    // ---- Iteration ----
+    EntryRange<WeaponHandle, WeaponType> weapon_entries() const { return {weapon_handles, weapon_records}; }
+    EntryRange<WarheadHandle, WarheadType> warhead_entries() const { return {warhead_handles, warhead_records}; }
+    EntryRange<ProjectileHandle, ProjectileType> projectile_entries() const {
+        return {projectile_handles, projectile_records};
+    }
+
+    // ---- Projection steps that the type references use ----
+    // Stores the construction yards (registered buildings only) and marks them.
+    void set_build_const_types(const std::vector<std::string>& names);
+    // The names that the category index knows under the category, in order.
+    std::vector<std::string> registered_only(ObjectCategory c, const std::vector<std::string>& names) const;
+};
+
+}  // namespace zarnik::rules::model
