@@ -27,6 +27,7 @@
 #include <variant>
 #include <vector>
 
+#include "rules/model/general_rules.h"
 #include "rules/model/handles.h"
 #include "rules/model/object_type.h"
 #include "rules/model/type_records.h"
@@ -124,6 +125,28 @@ auto by_upper_id(const Range& entries, Project project) {
     return out;
 }
 
+// A house's cost factors: the cost multipliers of the five cost kinds, then
+// the factory-plant multipliers of the five kinds. Kinds: 0 infantry,
+// 1 vehicle, 2 aircraft, 3 building, 4 defense.
+struct HouseCostFactors {
+    std::array<float, 5> cost{1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    std::array<float, 5> plant{1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+
+    // c × plant[k] × cost[k] in the masked chop arithmetic, truncated to i32
+    // (0 when not finite or out of range).
+    std::int32_t adjust(std::int32_t c, std::size_t kind) const;
+    // The same with the plant factor 1 − (1 − plant[k]) × m, narrowed to a float first.
+    std::int32_t ozzar_adjust(std::int32_t c, std::size_t kind, double plant_multiplier) const;
+};
+
+// The cost kind of a type: its category, defenses (BuildCat Combat) apart.
+std::size_t cost_kind(const ObjectType& t);
+
+struct BuildingDimensions {
+    std::int32_t width = 0, depth = 0, height = 0;  // leptons
+    friend bool operator==(const BuildingDimensions&, const BuildingDimensions&) = default;
+};
+
 struct RuleSet {
     // ---- Tables ----
     std::vector<ObjectType> object_types;
@@ -153,6 +176,15 @@ struct RuleSet {
     NameMap<std::uint32_t> native_techno_positions;
 
     TypeReferenceValues refs;
+    GeneralRules general;
+    std::optional<std::string> prism_type;  // "PrismType"
+    double c4_delay = 0.03;                 // "C4Delay", minutes
+    std::set<TypeHandle> ozzar_prerequisite_alternates;
+    // The art heights ("Height") of the art registry, by upper-case image name.
+    NameMap<std::int32_t> art_heights;
+    // Switches of the projection: Ozzar rules in force; Moltar costs in force.
+    bool ozzar_rules = false;
+    bool moltar_costs = false;
 
     std::uint64_t serial = 0;
 
@@ -204,6 +236,29 @@ struct RuleSet {
     // Adds a terrain object type that only a map defines (before the match starts).
     void install_map_terrain_type(TerrainObjectType record);
 
+    // ---- Costs and building facts ----
+    // The two pad aircraft that come with an airfield, when aircraft are not separate.
+    std::optional<std::pair<const ObjectType*, const ObjectType*>> bundled_pad_aircraft(std::string_view building) const;
+    std::int32_t type_cost(const ObjectType& t) const;
+    std::int32_t building_actual_cost(const ObjectType& t) const;
+    std::int32_t adjusted_cost(const ObjectType& t, const HouseCostFactors* factors) const;
+    std::int32_t cost_of(const ObjectType& t, const HouseCostFactors* factors) const;
+    std::optional<std::string> building_free_unit(std::string_view building) const;
+    bool is_build_tech(std::string_view name) const;
+    bool harvester_can_dock_at(std::string_view harvester, std::string_view building) const;
+    bool is_prism_type(const ObjectType& t) const;
+    BuildingDimensions building_dimensions(const ObjectType& t) const;
+    std::int32_t building_launch_height(const ObjectType& t) const;
+    const ObjectType* first_building_type_for_overlay(std::uint8_t index,
+                                                      const std::vector<std::string>& overlay_names) const;
+
+    // ---- C4, super weapons and prerequisites ----
+    std::int32_t c4_delay_frames() const;
+    std::int32_t c4_flash_frames() const;
+    const SuperWeaponTargetPolicy* super_weapon_target_policy(std::string_view name) const;
+    bool super_weapon_uses_ai_targeting(std::string_view name) const;
+    bool is_ozzar_prerequisite_alternate(ObjectCategory c, std::string_view name) const;
+
     // ---- Handle caches ----
     DebrisIds object_debris_types(const ObjectType& t) const;
     DebrisIds warhead_debris_types(const WarheadType& w) const;
@@ -222,6 +277,9 @@ struct RuleSet {
     void set_build_const_types(const std::vector<std::string>& names);
     // The names that the category index knows under the category, in order.
     std::vector<std::string> registered_only(ObjectCategory c, const std::vector<std::string>& names) const;
+
+private:
+    const std::int32_t* find_upper_art_height(std::string_view image) const;
 };
 
 }  // namespace zarnik::rules::model
