@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "rules/ini_parser.h"
@@ -47,6 +48,37 @@ inline std::optional<Pair> read_int_fields_present(const Section& s, std::string
     return s.read_int_fields_present(key, size, current, fill);
 }
 inline std::vector<std::string_view> registry_ids(const Section& s) { return s.registry_ids(); }
+inline std::int32_t read_techno_speed(const Section& s, std::string_view key, std::int32_t def) {
+    return s.read_techno_speed(key, def);
+}
+template <typename T, typename Step>
+T read_double_with(const Section& s, std::string_view key, T current, Step step) {
+    return s.read_double_with(key, std::move(current), std::move(step));
+}
+template <typename T, typename Step>
+T read_string_with(const Section& s, std::string_view key, std::size_t size, T current, Step step) {
+    return s.read_string_with(key, size, std::move(current), std::move(step));
+}
+inline std::string read_object_alpha_image(const Section& s, std::string_view def) {
+    return s.read_object_alpha_image(def);
+}
+inline std::int32_t read_techno_type_category(const Section& s, std::int32_t def) {
+    return s.read_techno_type_category(def);
+}
+inline std::int32_t read_factory(const Section& s, std::string_view key, std::int32_t def) {
+    return s.read_factory(key, def);
+}
+template <typename FromIni>
+std::int32_t read_speed_type(const Section& s, std::string_view key, std::int32_t def, FromIni from_ini) {
+    return s.read_speed_type(key, def, from_ini);
+}
+inline Triple read_coord_tokens(const Section& s, std::string_view key, Triple def) {
+    return s.read_coord_tokens(key, def);
+}
+inline Triple read_coord3_fold(const Section& s, std::string_view key, Triple def) {
+    return s.read_coord3_fold(key, def);
+}
+inline bool is_none_name(std::string_view text) { return ::zarnik::rules::is_native_none_type_name(text); }
 
 // Extension dialects.
 inline std::optional<std::vector<std::int32_t>> read_ozzar_int_list(const Section& s, std::string_view key) {
@@ -54,6 +86,19 @@ inline std::optional<std::vector<std::int32_t>> read_ozzar_int_list(const Sectio
 }
 inline std::int32_t read_ozzar_int(const Section& s, std::string_view key, std::int32_t def) {
     return s.read_ozzar_int(key, def);
+}
+inline bool read_ozzar_bool(const Section& s, std::string_view key, bool def) { return s.read_ozzar_bool(key, def); }
+inline std::optional<bool> read_ozzar_nullable_bool(const Section& s, std::string_view key,
+                                                    std::optional<bool> current) {
+    return s.read_ozzar_nullable_bool(key, current);
+}
+inline std::optional<bool> read_pellux_nullable_bool(const Section& s, std::string_view key,
+                                                     std::optional<bool> current) {
+    return s.read_pellux_nullable_bool(key, current);
+}
+inline std::optional<Rgb> read_pellux_nullable_color(const Section& s, std::string_view key,
+                                                     std::optional<Rgb> current) {
+    return s.read_pellux_nullable_color(key, current);
 }
 inline std::int32_t read_pellux_int(const Section& s, std::string_view key, std::int32_t def) {
     return s.read_pellux_int(key, def);
@@ -79,6 +124,8 @@ template <typename F>
 decltype(auto) not_ozzar_read(F&& f) { return ozzar_switch::not_ozzar_read(std::forward<F>(f)); }
 template <typename F>
 decltype(auto) pellux_read(F&& f) { return pellux_switch::pellux_read(std::forward<F>(f)); }
+template <typename F>
+decltype(auto) thrane_read(F&& f) { return thrane_switch::thrane_read(std::forward<F>(f)); }
 template <typename F>
 decltype(auto) moltar_read(F&& f) { return moltar_switch::moltar_read(std::forward<F>(f)); }
 
