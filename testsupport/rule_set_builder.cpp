@@ -1,6 +1,6 @@
 #include "testsupport/rule_set_builder.h"
 
-#include "util/native_string.h"
+#include "util/classic/string_routines.h"
 
 namespace zarnik::testsupport {
 
@@ -8,7 +8,7 @@ using namespace rules::model;
 
 namespace {
 std::string upper(std::string s) {
-    util::detail::ascii_uppercase_in_place(s.data(), s.size());
+    util::classic::detail::ascii_uppercase_in_place(s.data(), s.size());
     return s;
 }
 }  // namespace

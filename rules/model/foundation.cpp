@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "util/fatal.h"
-#include "util/native_string.h"
+#include "util/classic/string_routines.h"
 
 namespace zarnik::rules::model {
 
@@ -117,7 +117,7 @@ std::string_view Foundation::text() const {
     return "Custom";
 }
 
-void Foundation::hash_into(util::StateHasher& h) const {
+void Foundation::hash_into(util::save::StateHasher& h) const {
     if (const auto* row = stock_row()) {
         h.write_word(*row);
         return;
@@ -156,7 +156,7 @@ bool Foundation::same_footprint_as(const Foundation& other) const {
 std::uint8_t stock_row_by_name(std::string_view name) {
     if (name.size() >= 16) return 0;
     for (std::size_t row = 0; row < kStockShapeCount; ++row) {
-        if (util::eq_ignore_ascii_case(kStockShapes[row].name, name)) return static_cast<std::uint8_t>(row);
+        if (util::classic::eq_ignore_ascii_case(kStockShapes[row].name, name)) return static_cast<std::uint8_t>(row);
     }
     return 0;
 }

@@ -19,8 +19,8 @@
 #include <variant>
 #include <vector>
 
-#include "util/saved.h"
-#include "util/state_hasher.h"
+#include "util/save/saved.h"
+#include "util/save/state_hasher.h"
 
 namespace zarnik::rules::model {
 
@@ -206,7 +206,7 @@ public:
     std::string_view text() const;
 
     // The state- and configuration-hash contribution.
-    void hash_into(util::StateHasher& h) const;
+    void hash_into(util::save::StateHasher& h) const;
 
     // Same foundation for the rubble-link check: equal stock rows, or two
     // custom shapes of equal size and equal cell sequences.

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "util/fatal.h"
-#include "util/save_codec.h"
-#include "util/save_codec_impl.h"
-#include "util/saved_json.h"
+#include "util/save/save_codec.h"
+#include "util/save/save_codec_impl.h"
+#include "util/save/saved_json.h"
 
 namespace zarnik::rules::model {
 namespace {
@@ -153,16 +153,16 @@ TEST(Foundation, InvalidCustomQueriesAreFatal) {
 
 TEST(Foundation, HashContribution) {
     auto hash = [](const Foundation& f) {
-        util::StateHasher h;
+        util::save::StateHasher h;
         f.hash_into(h);
         return h.state();
     };
-    util::StateHasher three;
+    util::save::StateHasher three;
     three.write_word(std::uint64_t{3});
     EXPECT_EQ(hash(Foundation::stock(3)), three.state());
     EXPECT_EQ(hash(Foundation::stock(2)), hash(Foundation::invalid_custom()));
 
-    util::StateHasher custom;
+    util::save::StateHasher custom;
     for (std::uint64_t v : {1, 2, 2, 4, 0, 0, 0, 1, 1, 0, 1, 1}) custom.write_word(v);
     custom.write_word(std::uint64_t{11});
     for (int i = 0; i < 11; ++i) {
@@ -173,7 +173,7 @@ TEST(Foundation, HashContribution) {
 
     CustomFoundation negative = square_custom();
     negative.cells = {{-1, -2}};
-    util::StateHasher neg;
+    util::save::StateHasher neg;
     for (std::uint64_t v : {1ull, 2ull, 2ull, 1ull, 0xFFFFull, 0xFFFEull, 11ull}) neg.write_word(v);
     for (int i = 0; i < 22; ++i) neg.write_word(std::uint64_t{32767});
     EXPECT_EQ(hash(Foundation::custom(negative)), neg.state());
@@ -189,7 +189,7 @@ std::vector<std::uint8_t> unhex(std::string_view s) {
 }
 
 TEST(Foundation, SavedAndJsonForms) {
-    namespace sc = util::save_codec;
+    namespace sc = util::save::save_codec;
     CustomFoundation c;
     c.width = 2;
     c.height = 1;
@@ -219,7 +219,7 @@ TEST(Foundation, SavedAndJsonForms) {
     }
     EXPECT_FALSE(sc::deserialize<Foundation>(unhex("03000000")).has_value());
 
-    auto json = [](const Foundation& f) { return util::saved_json::to_json(f).value().dump(); };
+    auto json = [](const Foundation& f) { return util::save::saved_json::to_json(f).value().dump(); };
     EXPECT_EQ(json(Foundation::stock(9)), R"({"Stock":9})");
     EXPECT_EQ(json(Foundation::invalid_custom()), R"("InvalidCustom")");
     CustomFoundation small = c;

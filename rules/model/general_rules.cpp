@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "rules/classic_float.h"
+#include "rules/ini/classic_float.h"
 #include "util/int128.h"
-#include "util/native_x87_masked.h"
+#include "util/classic/x87_masked.h"
 
 namespace zarnik::rules::model {
 
@@ -17,7 +17,7 @@ std::array<std::optional<std::string>, kGeneralSoundCount> GeneralRules::default
     return s;
 }
 
-std::int32_t minutes_to_frames(double minutes) { return classic_float::ftol_mul_low(minutes, 900.0); }
+std::int32_t minutes_to_frames(double minutes) { return ini::classic_float::ftol_mul_low(minutes, 900.0); }
 
 std::int32_t GeneralRules::path_delay_ticks() const { return minutes_to_frames(path_delay); }
 std::int32_t GeneralRules::patrol_scan_frames() const { return minutes_to_frames(patrol_scan_interval); }
@@ -28,14 +28,14 @@ std::int32_t GeneralRules::shroud_growth_interval_frames() const {
 }
 
 AmbientChangeTerms ambient_change_terms(double rate, double step) {
-    using util::MaskedX87Chop53;
+    using util::classic::MaskedX87Chop53;
     const auto loaded = MaskedX87Chop53::load_f64(std::bit_cast<std::uint64_t>(rate));
     const auto zero = MaskedX87Chop53::load_f64(std::bit_cast<std::uint64_t>(0.0));
     const auto order = MaskedX87Chop53::compare(loaded, zero);
     AmbientChangeTerms t;
-    t.enabled = order == util::X87Ordering::Less || order == util::X87Ordering::Greater;
-    t.rate_frames = classic_float::ftol_mul_low(rate, 900.0);
-    t.step_percent = classic_float::ftol_mul_low(step, 100.0);
+    t.enabled = order == util::classic::X87Ordering::Less || order == util::classic::X87Ordering::Greater;
+    t.rate_frames = ini::classic_float::ftol_mul_low(rate, 900.0);
+    t.step_percent = ini::classic_float::ftol_mul_low(step, 100.0);
     return t;
 }
 

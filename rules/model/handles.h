@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "util/saved.h"
+#include "util/save/saved.h"
 
 namespace zarnik::rules::model {
 

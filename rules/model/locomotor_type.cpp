@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "rules/ini_value.h"
+#include "rules/ini/ini_value.h"
 #include "rules/rules_log.h"
-#include "util/native_string.h"
+#include "util/classic/string_routines.h"
 
 namespace zarnik::rules::model {
 
@@ -54,10 +54,10 @@ void warn_zone(std::string_view section, std::string_view text, std::string_view
 std::string_view locomotor_clsid(LocomotorKind kind) { return kClsids[static_cast<std::size_t>(kind)]; }
 
 std::optional<LocomotorKind> kind_from_clsid(std::string_view text) {
-    std::string_view v = ini_value::strtrim_ascii(text);
+    std::string_view v = ini::ini_value::strtrim_ascii(text);
     if (v.size() >= 2 && v.front() == '{' && v.back() == '}') v = v.substr(1, v.size() - 2);
     for (std::size_t i = 0; i < kClsids.size(); ++i) {
-        if (util::eq_ignore_ascii_case(kClsids[i].substr(1, 36), v)) return static_cast<LocomotorKind>(i);
+        if (util::classic::eq_ignore_ascii_case(kClsids[i].substr(1, 36), v)) return static_cast<LocomotorKind>(i);
     }
     return std::nullopt;
 }
@@ -65,17 +65,17 @@ std::optional<LocomotorKind> kind_from_clsid(std::string_view text) {
 SpeedType speed_type_from_ini(std::string_view text) {
     constexpr std::array<std::string_view, 8> kNames{"Foot",  "Track",      "Wheel",     "Hover",
                                                      "Winged", "Float", "Amphibious", "FloatBeach"};
-    const std::string_view v = ini_value::strtrim_ascii(text);
+    const std::string_view v = ini::ini_value::strtrim_ascii(text);
     for (std::size_t i = 0; i < kNames.size(); ++i) {
-        if (util::eq_ignore_ascii_case(kNames[i], v)) return static_cast<SpeedType>(i);
+        if (util::classic::eq_ignore_ascii_case(kNames[i], v)) return static_cast<SpeedType>(i);
     }
     return SpeedType::Invalid;
 }
 
 MovementZone movement_zone_from_ini(std::string_view text, std::string_view section) {
-    const std::string_view v = ini_value::strtrim_ascii(text);
+    const std::string_view v = ini::ini_value::strtrim_ascii(text);
     for (const auto& z : kZones) {
-        if (util::eq_ignore_ascii_case(z.name, v)) return z.zone;
+        if (util::classic::eq_ignore_ascii_case(z.name, v)) return z.zone;
     }
     warn_zone(section, v, ": unknown movement zone");
     return MovementZone::Invalid;
@@ -84,7 +84,7 @@ MovementZone movement_zone_from_ini(std::string_view text, std::string_view sect
 MovementZone movement_zone_from_iv2_ini(std::string_view text, std::string_view section) {
     const MovementZone zone = movement_zone_from_ini(text, section);
     if (zone == MovementZone::CrusherAll) {
-        warn_zone(section, ini_value::strtrim_ascii(text), ": CrusherAll is not a movement zone of the base game");
+        warn_zone(section, ini::ini_value::strtrim_ascii(text), ": CrusherAll is not a movement zone of the base game");
         return MovementZone::Invalid;
     }
     return zone;

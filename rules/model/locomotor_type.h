@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "util/saved.h"
+#include "util/save/saved.h"
 
 namespace zarnik::rules::model {
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "rules/ini_value.h"
-#include "util/native_string.h"
+#include "rules/ini/ini_value.h"
+#include "util/classic/string_routines.h"
 
 namespace zarnik::rules::model {
 
 BuildCategory build_category_from_ini(std::string_view text) {
-    const std::string_view v = ini_value::strtrim_ascii(text);
+    const std::string_view v = ini::ini_value::strtrim_ascii(text);
     struct Name {
         std::string_view name;
         BuildCategory value;
@@ -20,14 +20,14 @@ BuildCategory build_category_from_ini(std::string_view text) {
                                {"infrastructure", BuildCategory::Infrastructure},
                                {"combat", BuildCategory::Combat}};
     for (const auto& n : kNames)
-        if (util::eq_ignore_ascii_case(n.name, v)) return n.value;
+        if (util::classic::eq_ignore_ascii_case(n.name, v)) return n.value;
     return BuildCategory::Absent;
 }
 
 PipScale pip_scale_from_ini(std::string_view text) {
     constexpr std::string_view kNames[] = {"ammo", "amberite", "passengers", "power", "mindcontrol"};
     for (std::size_t i = 0; i < std::size(kNames); ++i)
-        if (util::eq_ignore_ascii_case(kNames[i], text)) return static_cast<PipScale>(i + 1);
+        if (util::classic::eq_ignore_ascii_case(kNames[i], text)) return static_cast<PipScale>(i + 1);
     return PipScale::None;
 }
 
@@ -35,7 +35,7 @@ std::int32_t armor_index(std::string_view name) {
     constexpr std::string_view kNames[] = {"none", "flak", "plate", "light", "medium", "heavy",
                                            "wood", "steel", "concrete", "special_1", "special_2"};
     for (std::size_t i = 0; i < std::size(kNames); ++i)
-        if (util::eq_ignore_ascii_case(kNames[i], name)) return static_cast<std::int32_t>(i);
+        if (util::classic::eq_ignore_ascii_case(kNames[i], name)) return static_cast<std::int32_t>(i);
     return 0;
 }
 
@@ -43,7 +43,7 @@ std::uint8_t land_type_from_name(std::string_view name) {
     constexpr std::string_view kNames[] = {"Clear", "Road",  "Water", "Rock",     "Wall",   "Amberite",
                                            "Beach", "Rough", "Ice",   "Railroad", "Tunnel", "Weeds"};
     for (std::size_t i = 0; i < std::size(kNames); ++i)
-        if (util::eq_ignore_ascii_case(kNames[i], name)) return static_cast<std::uint8_t>(i);
+        if (util::classic::eq_ignore_ascii_case(kNames[i], name)) return static_cast<std::uint8_t>(i);
     return 255;
 }
 

@@ -19,7 +19,7 @@
 #include "rules/model/handles.h"
 #include "rules/model/locomotor_type.h"
 #include "rules/model/type_records.h"
-#include "util/saved.h"
+#include "util/save/saved.h"
 
 namespace zarnik::rules::model {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "util/save_codec.h"
-#include "util/save_codec_impl.h"
-#include "util/saved_json.h"
+#include "util/save/save_codec.h"
+#include "util/save/save_codec_impl.h"
+#include "util/save/saved_json.h"
 
 namespace zarnik::rules::model {
 namespace {
@@ -23,10 +23,10 @@ std::string hex_of(const std::vector<std::uint8_t>& bytes) {
 
 template <typename T>
 void expect_round_trip(const T& value, std::string_view hex) {
-    auto bytes = util::save_codec::serialize(value);
+    auto bytes = util::save::save_codec::serialize(value);
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(hex_of(*bytes), hex);
-    auto back = util::save_codec::deserialize<T>(*bytes);
+    auto back = util::save::save_codec::deserialize<T>(*bytes);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, value);
 }
@@ -42,7 +42,7 @@ TEST(ObjectTypeRecords, SavedFormsOfTheNestedRecords) {
     p.occupy_height = 5;
     p.add_occupy[0] = std::pair<std::int16_t, std::int16_t>{1, -2};
     expect_round_trip(p, "0105000000010100feff000000000000000000000000000000");
-    const auto json = util::saved_json::to_json(p).value();
+    const auto json = util::save::saved_json::to_json(p).value();
     EXPECT_EQ(json["add_occupy"][0].dump(), "[1,-2]");
     EXPECT_TRUE(json["add_occupy"][1].is_null());
     EXPECT_EQ(json["occupy_height"], 5);
@@ -83,8 +83,8 @@ TEST(LocomotorTypes, SavedIndicesAndNames) {
     expect_round_trip(MovementZone::CrusherAll, "0d000000");
     expect_round_trip(LocomotorKind::Mech, "09000000");
     const std::vector<std::uint8_t> fourteen{14, 0, 0, 0};
-    EXPECT_FALSE(util::save_codec::deserialize<MovementZone>(fourteen).has_value());
-    EXPECT_EQ(util::saved_json::to_json(SpeedType::FloatBeach).value().dump(), "\"FloatBeach\"");
+    EXPECT_FALSE(util::save::save_codec::deserialize<MovementZone>(fourteen).has_value());
+    EXPECT_EQ(util::save::saved_json::to_json(SpeedType::FloatBeach).value().dump(), "\"FloatBeach\"");
     EXPECT_EQ(kind_from_clsid(" {4a582741-9839-11d1-b709-00a024ddafd1} "), LocomotorKind::Drive);
     EXPECT_FALSE(kind_from_clsid("{4A582741-9839-11D1-B709-00A024DDAFD1"));
     EXPECT_EQ(speed_type_from_ini("amphibious"), SpeedType::Amphibious);

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "util/fatal.h"
-#include "util/native_string.h"
+#include "util/classic/string_routines.h"
 
 namespace zarnik::rules::model {
 
@@ -12,13 +12,13 @@ namespace {
 std::atomic<std::uint64_t> g_serials{0};
 
 bool is_none_name(std::string_view name) {
-    return util::eq_ignore_ascii_case(name, "none") || util::eq_ignore_ascii_case(name, "<none>");
+    return util::classic::eq_ignore_ascii_case(name, "none") || util::classic::eq_ignore_ascii_case(name, "<none>");
 }
 
 // Upper-cased exact lookup in a map whose keys are upper case.
 template <typename V>
 const V* find_upper(const NameMap<V>& map, std::string_view name) {
-    return util::with_ascii_uppercase(name, [&](std::string_view key) -> const V* {
+    return util::classic::with_ascii_uppercase(name, [&](std::string_view key) -> const V* {
         auto it = map.find(key);
         return it == map.end() ? nullptr : &it->second;
     });
@@ -30,7 +30,7 @@ template <typename V>
 const V* find_folded(const NameMap<V>& map, std::string_view name) {
     if (auto it = map.find(name); it != map.end()) return &it->second;
     for (const auto& [key, value] : map) {
-        if (util::eq_ignore_ascii_case(key, name)) return &value;
+        if (util::classic::eq_ignore_ascii_case(key, name)) return &value;
     }
     return nullptr;
 }
@@ -38,7 +38,7 @@ const V* find_folded(const NameMap<V>& map, std::string_view name) {
 template <typename T>
 std::optional<std::size_t> scan_folded(const std::vector<T>& list, std::string_view name, auto&& name_of) {
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (util::eq_ignore_ascii_case(name_of(list[i]), name)) return i;
+        if (util::classic::eq_ignore_ascii_case(name_of(list[i]), name)) return i;
     }
     return std::nullopt;
 }
@@ -119,7 +119,7 @@ std::optional<std::int32_t> RuleSet::ozzar_find_building(std::string_view name) 
 }
 
 const ObjectType* RuleSet::ai_trigger_object(std::string_view name) const {
-    return util::with_ascii_uppercase(name, [&](std::string_view key) -> const ObjectType* {
+    return util::classic::with_ascii_uppercase(name, [&](std::string_view key) -> const ObjectType* {
         for (ObjectCategory c : kObjectCategories) {
             const auto& map = category_handles[c];
             if (auto it = map.find(key); it != map.end()) return &object_at(it->second);
@@ -129,7 +129,7 @@ const ObjectType* RuleSet::ai_trigger_object(std::string_view name) const {
 }
 
 const ObjectType* RuleSet::task_force_member_object(std::string_view name) const {
-    return util::with_ascii_uppercase(name, [&](std::string_view key) -> const ObjectType* {
+    return util::classic::with_ascii_uppercase(name, [&](std::string_view key) -> const ObjectType* {
         for (ObjectCategory c : {ObjectCategory::Infantry, ObjectCategory::Vehicle, ObjectCategory::Aircraft}) {
             const auto& map = category_handles[c];
             if (auto it = map.find(key); it != map.end()) return &object_at(it->second);
@@ -208,7 +208,7 @@ std::optional<std::size_t> RuleSet::super_weapon_index(std::string_view name) co
 }
 
 const OzzarSuperWeaponMetadata* RuleSet::super_weapon_metadata(std::string_view name) const {
-    return util::with_ascii_uppercase(name, [&](std::string_view key) -> const OzzarSuperWeaponMetadata* {
+    return util::classic::with_ascii_uppercase(name, [&](std::string_view key) -> const OzzarSuperWeaponMetadata* {
         auto it = ozzar_super_weapon_metadata.find(key);
         return it == ozzar_super_weapon_metadata.end() ? nullptr : &it->second;
     });
@@ -234,7 +234,7 @@ const TerrainObjectType* RuleSet::terrain_object_type_case_insensitive(std::stri
 
 void RuleSet::install_map_terrain_type(TerrainObjectType record) {
     std::string key = record.name;
-    util::detail::ascii_uppercase_in_place(key.data(), key.size());
+    util::classic::detail::ascii_uppercase_in_place(key.data(), key.size());
     terrain_object_types.insert_or_assign(std::move(key), std::move(record));
 }
 

@@ -32,12 +32,12 @@
 #include "rules/model/object_type.h"
 #include "rules/model/type_records.h"
 #include "rules/model/type_reference_values.h"
-#include "util/lookup_hash.h"
+#include "util/save/lookup_hash.h"
 
 namespace zarnik::rules::model {
 
 template <typename V>
-using NameMap = std::unordered_map<std::string, V, util::lookup_hash::Hash<std::string>, std::equal_to<>>;
+using NameMap = std::unordered_map<std::string, V, util::save::lookup_hash::Hash<std::string>, std::equal_to<>>;
 
 // Four maps, one per object category in category order, from an upper-case
 // type name to a value.

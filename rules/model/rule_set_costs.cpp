@@ -2,15 +2,15 @@
 #include <bit>
 
 #include "rules/model/rule_set.h"
-#include "util/native_string.h"
-#include "util/native_x87_masked.h"
+#include "util/classic/string_routines.h"
+#include "util/classic/x87_masked.h"
 
 namespace zarnik::rules::model {
 
 namespace {
 
-using util::MaskedX87Chop53;
-using util::MaskedX87Value;
+using util::classic::MaskedX87Chop53;
+using util::classic::MaskedX87Value;
 
 MaskedX87Value load(double v) { return MaskedX87Chop53::load_f64(std::bit_cast<std::uint64_t>(v)); }
 MaskedX87Value load(float v) { return MaskedX87Chop53::load_f32(std::bit_cast<std::uint32_t>(v)); }
@@ -64,7 +64,7 @@ std::optional<std::pair<const ObjectType*, const ObjectType*>> RuleSet::bundled_
     const ObjectType* first = object(refs.pad_aircraft[0]);
     const ObjectType* second = object(refs.pad_aircraft[1]);
     if (!first || !second) return std::nullopt;
-    if (first->dock.empty() || !util::eq_ignore_ascii_case(first->dock.front(), building)) return std::nullopt;
+    if (first->dock.empty() || !util::classic::eq_ignore_ascii_case(first->dock.front(), building)) return std::nullopt;
     return std::pair{first, second};
 }
 
@@ -120,7 +120,7 @@ std::optional<std::string> RuleSet::building_free_unit(std::string_view building
 
 bool RuleSet::is_build_tech(std::string_view name) const {
     for (const auto& n : refs.build_tech)
-        if (util::eq_ignore_ascii_case(n, name)) return true;
+        if (util::classic::eq_ignore_ascii_case(n, name)) return true;
     return false;
 }
 
@@ -128,12 +128,12 @@ bool RuleSet::harvester_can_dock_at(std::string_view harvester, std::string_view
     const ObjectType* h = object(harvester);
     if (!h || !object(building)) return false;
     for (const auto& d : h->dock)
-        if (util::eq_ignore_ascii_case(d, building)) return true;
+        if (util::classic::eq_ignore_ascii_case(d, building)) return true;
     return false;
 }
 
 bool RuleSet::is_prism_type(const ObjectType& t) const {
-    return prism_type && util::eq_ignore_ascii_case(t.id, *prism_type);
+    return prism_type && util::classic::eq_ignore_ascii_case(t.id, *prism_type);
 }
 
 BuildingDimensions RuleSet::building_dimensions(const ObjectType& t) const {
@@ -149,7 +149,7 @@ std::int32_t RuleSet::building_launch_height(const ObjectType& t) const {
 }
 
 const std::int32_t* RuleSet::find_upper_art_height(std::string_view image) const {
-    return util::with_ascii_uppercase(image, [&](std::string_view key) -> const std::int32_t* {
+    return util::classic::with_ascii_uppercase(image, [&](std::string_view key) -> const std::int32_t* {
         auto it = art_heights.find(key);
         return it == art_heights.end() ? nullptr : &it->second;
     });
@@ -160,7 +160,7 @@ const ObjectType* RuleSet::first_building_type_for_overlay(std::uint8_t index,
     for (const auto& t : object_types) {
         if (t.category != ObjectCategory::Building || !t.to_overlay) continue;
         for (std::size_t i = 0; i < overlay_names.size() && i < 256; ++i) {
-            if (util::eq_ignore_ascii_case(overlay_names[i], *t.to_overlay)) {
+            if (util::classic::eq_ignore_ascii_case(overlay_names[i], *t.to_overlay)) {
                 if (i == index) return &t;
                 break;
             }

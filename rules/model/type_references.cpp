@@ -3,7 +3,7 @@
 #include <array>
 
 #include "rules/model/rule_set.h"
-#include "util/native_string.h"
+#include "util/classic/string_routines.h"
 
 namespace zarnik::rules::model {
 
@@ -155,7 +155,7 @@ bool in_table(const std::array<PointerRow, N>& rows, std::string_view key) {
 }
 
 std::string upper(std::string s) {
-    util::detail::ascii_uppercase_in_place(s.data(), s.size());
+    util::classic::detail::ascii_uppercase_in_place(s.data(), s.size());
     return s;
 }
 

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "util/saved.h"
+#include "util/save/saved.h"
 
 namespace zarnik::rules::model {
 

@@ -4,8 +4,8 @@
 
 #include "rules/model/rule_set.h"
 #include "testsupport/rule_set_builder.h"
-#include "util/save_codec.h"
-#include "util/save_codec_impl.h"
+#include "util/save/save_codec.h"
+#include "util/save/save_codec_impl.h"
 
 namespace zarnik::rules::model {
 namespace {
@@ -107,10 +107,10 @@ TEST(TypeReferences, SavedFormOrdersKeysByBytes) {
         "0400000000000000736d6376";
     std::vector<std::uint8_t> expect;
     for (std::size_t i = 0; i < hex.size(); i += 2) expect.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    auto bytes = util::save_codec::serialize(refs);
+    auto bytes = util::save::save_codec::serialize(refs);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(*bytes, expect);
-    auto back = util::save_codec::deserialize<RulesTypeReferences>(*bytes);
+    auto back = util::save::save_codec::deserialize<RulesTypeReferences>(*bytes);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, refs);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "util/native_string.h"
+#include "util/classic/string_routines.h"
 
 namespace zarnik::rules::readers {
 
@@ -50,7 +50,7 @@ void read_custom_pass(model::Foundation& f, const ini_read::Section& image_art) 
     ini_read::OzzarReads scope;
     if (!f.is_stock()) return;
     const std::string value = ini_read::read_string(image_art, "Foundation", "", 2048);
-    if (!util::eq_ignore_ascii_case(value, "custom")) return;
+    if (!util::classic::eq_ignore_ascii_case(value, "custom")) return;
 
     const std::int32_t x = ini_read::read_int(image_art, "Foundation.X", 0);
     const std::int32_t y = ini_read::read_int(image_art, "Foundation.Y", 0);

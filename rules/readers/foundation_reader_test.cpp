@@ -7,6 +7,9 @@
 namespace zarnik::rules::readers {
 namespace {
 
+using ini::IniFile;
+using ini::IniSection;
+
 using model::CellOffset;
 using model::Foundation;
 
@@ -121,10 +124,10 @@ TEST(FoundationReader, CustomIsFinalAndOtherValuesAreLeftToTheStockPass) {
 TEST(FoundationReader, CustomReadsAreAttributedToOzzar) {
     const IniFile ini = art("[IMG]\nFoundation=Custom\nFoundation.X=1\nFoundation.Y=1\nFoundation.0=0,0\n");
     Foundation f;
-    auto reads = ozzar_switch::record([&] { read_custom_pass(f, ini.section_or_empty("IMG")); });
-    EXPECT_TRUE(ozzar_switch::KeyReads::found(reads.ozzar_keys(), "IMG", "Foundation.X"));
-    EXPECT_TRUE(ozzar_switch::KeyReads::found(reads.ozzar_keys(), "IMG", "Foundation.0"));
-    EXPECT_EQ(ozzar_switch::ozzar_depth(), 0u);
+    auto reads = ini::ozzar_switch::record([&] { read_custom_pass(f, ini.section_or_empty("IMG")); });
+    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(reads.ozzar_keys(), "IMG", "Foundation.X"));
+    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(reads.ozzar_keys(), "IMG", "Foundation.0"));
+    EXPECT_EQ(ini::ozzar_switch::ozzar_depth(), 0u);
 }
 
 }  // namespace

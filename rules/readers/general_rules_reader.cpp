@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "rules/ini_value.h"
+#include "rules/ini/ini_value.h"
 
 namespace zarnik::rules::readers {
 
@@ -19,14 +19,14 @@ using ini_read::Section;
 std::vector<std::int32_t> classic_int_list(const Section& s, std::string_view key) {
     auto name = ini_read::read_name(s, key, 512);
     if (!name) return {};
-    return ini_value::strtok(*name, ",").collect_atoi();
+    return ini::ini_value::strtok(*name, ",").collect_atoi();
 }
 
 // A list of names: a 128-byte buffer split at commas, pieces kept as they are.
 std::vector<std::string> name_list(const Section& s, std::string_view key) {
     auto name = ini_read::read_name(s, key, 128);
     if (!name) return {};
-    return ini_value::strtok(*name, ",").collect_owned();
+    return ini::ini_value::strtok(*name, ",").collect_owned();
 }
 
 // Integer lists whose syntax follows the Ozzar reading mode.

@@ -12,11 +12,14 @@
 namespace zarnik::rules::readers {
 namespace {
 
+using ini::IniFile;
+using ini::IniSection;
+
 using model::GeneralRules;
 using model::GeneralSound;
 namespace conv = model::general_conversions;
-using ozzar_switch::OzzarMode;
-using ozzar_switch::OzzarWay;
+using ini::ozzar_switch::OzzarMode;
+using ini::ozzar_switch::OzzarWay;
 
 GeneralRules read(std::string_view text, OzzarMode mode = OzzarMode::Off) {
     OzzarWay way(mode);
@@ -184,10 +187,10 @@ TEST(GeneralRules, ExtensionKeysAndModes) {
 
     // Pellux keys are attributed to their extension and read the same value.
     const IniFile ini = IniFile::from_str_classic("[General]\nAIFireSale=no\nCraterLevel=2\n");
-    auto [g, reads] = ozzar_switch::record([&] { return general_rules_from_ini(ini); });
+    auto [g, reads] = ini::ozzar_switch::record([&] { return general_rules_from_ini(ini); });
     EXPECT_FALSE(g.ai_fire_sale);
-    EXPECT_TRUE(ozzar_switch::KeyReads::found(reads.pellux_keys(), "General", "AIFireSale"));
-    EXPECT_TRUE(ozzar_switch::KeyReads::found(reads.outside_keys(), "General", "CraterLevel"));
+    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(reads.pellux_keys(), "General", "AIFireSale"));
+    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(reads.outside_keys(), "General", "CraterLevel"));
 }
 
 TEST(GeneralRules, CliffBackImpassabilityOfASection) {

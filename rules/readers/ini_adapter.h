@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "rules/ini_parser.h"
-#include "rules/ozzar_switch.h"
+#include "rules/ini/ini_parser.h"
+#include "rules/ini/ozzar_switch.h"
 
 namespace zarnik::rules::readers::ini_read {
 
-using Section = ::zarnik::rules::IniSection;
-using File = ::zarnik::rules::IniFile;
+using Section = ::zarnik::rules::ini::IniSection;
+using File = ::zarnik::rules::ini::IniFile;
 using Pair = Section::Pair;
 using Triple = Section::Triple;
 using Rgb = Section::Rgb;
@@ -78,7 +78,7 @@ inline Triple read_coord_tokens(const Section& s, std::string_view key, Triple d
 inline Triple read_coord3_fold(const Section& s, std::string_view key, Triple def) {
     return s.read_coord3_fold(key, def);
 }
-inline bool is_none_name(std::string_view text) { return ::zarnik::rules::is_native_none_type_name(text); }
+inline bool is_none_name(std::string_view text) { return ::zarnik::rules::ini::is_native_none_type_name(text); }
 
 // Extension dialects.
 inline std::optional<std::vector<std::int32_t>> read_ozzar_int_list(const Section& s, std::string_view key) {
@@ -116,17 +116,17 @@ inline std::optional<std::int32_t> read_pellux_nullable_int(const Section& s, st
 }
 
 // The thread's Ozzar reading mode and the extension read scopes.
-inline bool ozzar_way() { return ozzar_switch::ozzar_way(); }
-using OzzarMode = ozzar_switch::OzzarMode;
-using OzzarWay = ozzar_switch::OzzarWay;
-using OzzarReads = ozzar_switch::OzzarReads;
+inline bool ozzar_way() { return ::zarnik::rules::ini::ozzar_switch::ozzar_way(); }
+using OzzarMode = ::zarnik::rules::ini::ozzar_switch::OzzarMode;
+using OzzarWay = ::zarnik::rules::ini::ozzar_switch::OzzarWay;
+using OzzarReads = ::zarnik::rules::ini::ozzar_switch::OzzarReads;
 template <typename F>
-decltype(auto) not_ozzar_read(F&& f) { return ozzar_switch::not_ozzar_read(std::forward<F>(f)); }
+decltype(auto) not_ozzar_read(F&& f) { return ::zarnik::rules::ini::ozzar_switch::not_ozzar_read(std::forward<F>(f)); }
 template <typename F>
-decltype(auto) pellux_read(F&& f) { return pellux_switch::pellux_read(std::forward<F>(f)); }
+decltype(auto) pellux_read(F&& f) { return ::zarnik::rules::ini::pellux_switch::pellux_read(std::forward<F>(f)); }
 template <typename F>
-decltype(auto) thrane_read(F&& f) { return thrane_switch::thrane_read(std::forward<F>(f)); }
+decltype(auto) thrane_read(F&& f) { return ::zarnik::rules::ini::thrane_switch::thrane_read(std::forward<F>(f)); }
 template <typename F>
-decltype(auto) moltar_read(F&& f) { return moltar_switch::moltar_read(std::forward<F>(f)); }
+decltype(auto) moltar_read(F&& f) { return ::zarnik::rules::ini::moltar_switch::moltar_read(std::forward<F>(f)); }
 
 }  // namespace zarnik::rules::readers::ini_read

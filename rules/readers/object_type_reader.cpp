@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "rules/classic_float.h"
-#include "rules/ini_value.h"
+#include "rules/ini/classic_float.h"
+#include "rules/ini/ini_value.h"
 #include "rules/rules_log.h"
-#include "util/iv2_launch.h"
-#include "util/native_string.h"
+#include "util/platform/iv2_launch.h"
+#include "util/classic/string_routines.h"
 
 namespace zarnik::rules::readers {
 
@@ -28,7 +28,7 @@ void read_name_into(const Section& s, std::string_view key, std::size_t size, st
 std::vector<std::string> name_list(const Section& s, std::string_view key, std::size_t size) {
     auto v = ini_read::read_name(s, key, size);
     if (!v) return {};
-    return ini_value::strtok(*v, ",").collect_owned();
+    return ini::ini_value::strtok(*v, ",").collect_owned();
 }
 
 std::vector<std::string> house_list(const Section& s, std::string_view key, bool ozzar) {
@@ -40,7 +40,7 @@ std::array<bool, kVeteranAbilityCount> ability_list(const Section& s, std::strin
     for (const auto& piece : name_list(s, key, 128)) {
         if (piece.size() > 15) continue;
         for (std::size_t i = 0; i < kVeteranAbilityNames.size(); ++i) {
-            if (util::eq_ignore_ascii_case(kVeteranAbilityNames[i], piece)) flags[i] = true;
+            if (util::classic::eq_ignore_ascii_case(kVeteranAbilityNames[i], piece)) flags[i] = true;
         }
     }
     return flags;
@@ -50,9 +50,9 @@ std::vector<std::string> trimmed_name_list(const Section& s, std::string_view ke
     std::vector<std::string> out;
     auto v = ini_read::read_name(s, key, size);
     if (!v) return out;
-    for (auto piece : ini_value::strtok(*v, ",").collect()) {
-        while (!piece.empty() && ini_value::is_classic_blank(piece.front())) piece.remove_prefix(1);
-        while (!piece.empty() && ini_value::is_classic_blank(piece.back())) piece.remove_suffix(1);
+    for (auto piece : ini::ini_value::strtok(*v, ",").collect()) {
+        while (!piece.empty() && ini::ini_value::is_classic_blank(piece.front())) piece.remove_prefix(1);
+        while (!piece.empty() && ini::ini_value::is_classic_blank(piece.back())) piece.remove_suffix(1);
         out.emplace_back(piece);
     }
     return out;
@@ -62,7 +62,7 @@ std::optional<std::string> upper_name(const Section& s, std::string_view key, st
     auto v = ini_read::read_name(s, key, size);
     if (!v) return std::nullopt;
     std::string out(*v);
-    util::detail::ascii_uppercase_in_place(out.data(), out.size());
+    util::classic::detail::ascii_uppercase_in_place(out.data(), out.size());
     return out;
 }
 
@@ -70,10 +70,10 @@ std::optional<SelfHealGainType> read_self_heal_gain_type(const Section& s, std::
     return ini_read::read_string_with(
         s, "SelfHealGainType", 255, current,
         [&](std::size_t, std::optional<SelfHealGainType> cur, std::string_view v) -> std::optional<SelfHealGainType> {
-            if (util::eq_ignore_ascii_case(v, "<default>") || ini_read::is_none_name(v)) return std::nullopt;
-            if (util::eq_ignore_ascii_case(v, "noheal")) return SelfHealGainType::NoHeal;
-            if (util::eq_ignore_ascii_case(v, "infantry")) return SelfHealGainType::Infantry;
-            if (util::eq_ignore_ascii_case(v, "units")) return SelfHealGainType::Units;
+            if (util::classic::eq_ignore_ascii_case(v, "<default>") || ini_read::is_none_name(v)) return std::nullopt;
+            if (util::classic::eq_ignore_ascii_case(v, "noheal")) return SelfHealGainType::NoHeal;
+            if (util::classic::eq_ignore_ascii_case(v, "infantry")) return SelfHealGainType::Infantry;
+            if (util::classic::eq_ignore_ascii_case(v, "units")) return SelfHealGainType::Units;
             std::string message = "[";
             message += s.name();
             message += "] SelfHealGainType=";
@@ -87,19 +87,19 @@ std::optional<SelfHealGainType> read_self_heal_gain_type(const Section& s, std::
 TargetZoneScanType read_target_zone_scan_type(const Section& s) {
     auto v = ini_read::read_name(s, "TargetZoneScanType", 2048);
     if (!v) return TargetZoneScanType::Same;
-    if (util::eq_ignore_ascii_case(*v, "any")) return TargetZoneScanType::Any;
-    if (util::eq_ignore_ascii_case(*v, "inrange")) return TargetZoneScanType::InRange;
+    if (util::classic::eq_ignore_ascii_case(*v, "any")) return TargetZoneScanType::Any;
+    if (util::classic::eq_ignore_ascii_case(*v, "inrange")) return TargetZoneScanType::InRange;
     return TargetZoneScanType::Same;
 }
 
 VhpScan read_vhp_scan(const Section& s, VhpScan current) {
     auto v = ini_read::read_name(s, "VHPScan", 128);
     if (!v) return current;
-    auto first = ini_value::strtok(*v, ",").next();
+    auto first = ini::ini_value::strtok(*v, ",").next();
     if (!first) return current;
-    if (util::eq_ignore_ascii_case(*first, "none")) return VhpScan::None;
-    if (util::eq_ignore_ascii_case(*first, "normal")) return VhpScan::Normal;
-    if (util::eq_ignore_ascii_case(*first, "strong")) return VhpScan::Strong;
+    if (util::classic::eq_ignore_ascii_case(*first, "none")) return VhpScan::None;
+    if (util::classic::eq_ignore_ascii_case(*first, "normal")) return VhpScan::Normal;
+    if (util::classic::eq_ignore_ascii_case(*first, "strong")) return VhpScan::Strong;
     return current;
 }
 
@@ -112,7 +112,7 @@ std::optional<std::int32_t> optional_range(const Section& s, std::string_view ke
 // minutes × 900 in the chop arithmetic, truncated; 0 when not finite or
 // outside the 32-bit range.
 std::int32_t minutes_to_frames_or_zero(double minutes) {
-    const double product = classic_float::chop_mul_f64(minutes, 900.0);
+    const double product = ini::classic_float::chop_mul_f64(minutes, 900.0);
     if (!(product > -2147483649.0 && product < 2147483648.0)) return 0;
     return static_cast<std::int32_t>(product);
 }
@@ -121,7 +121,7 @@ std::optional<Coord3> read_exit_coord(const Section& s) {
     auto v = ini_read::read_name(s, "ExitCoord", 64);
     if (!v) return std::nullopt;
     Coord3 fields{};
-    if (ini_value::scan_int_fields(*v, fields) != 3) return std::nullopt;
+    if (ini::ini_value::scan_int_fields(*v, fields) != 3) return std::nullopt;
     return fields;
 }
 
@@ -152,7 +152,7 @@ ObjectType object_type_from_ini_section(std::string_view id, const Section& s, O
     t.image = t.id;
     t.category = c;
     const bool ozzar = ini_read::ozzar_way();
-    const bool classic_mode = util::iv2_launch::enabled();
+    const bool classic_mode = util::platform::iv2_launch::enabled();
 
     t.armor = ini_read::read_string(s, "Armor", "none", 128);  // 1
     t.armor_index = armor_index(t.armor);
@@ -529,7 +529,7 @@ ObjectType object_type_from_ini_section(std::string_view id, const Section& s, O
     t.is_selectable_combatant = ini_read::read_bool(s, "IsSelectableCombatant", t.is_selectable_combatant);  // 348
     t.reveal_to_all = ini_read::read_bool(s, "RevealToAll", t.reveal_to_all);  // 349
     const bool water_default =  // 350
-        util::eq_ignore_ascii_case(ini_read::read_name(s, "SpeedType", 128).value_or(""), "Float");
+        util::classic::eq_ignore_ascii_case(ini_read::read_name(s, "SpeedType", 128).value_or(""), "Float");
     t.water_bound = ini_read::read_bool(s, "WaterBound", water_default);  // 351
     t.naval = ini_read::read_bool(s, "Naval", t.naval);  // 352
     t.number_impassable_rows = ini_read::read_int(s, "NumberImpassableRows", t.number_impassable_rows);  // 353
@@ -538,7 +538,7 @@ ObjectType object_type_from_ini_section(std::string_view id, const Section& s, O
     if (ozzar) {  // 356
         t.debris_maximums = ini_read::not_ozzar_read([&] { return ini_read::read_ozzar_int_list(s, "DebrisMaximums"); });
     } else if (auto v = ini_read::read_name(s, "DebrisMaximums", 512)) {
-        t.debris_maximums = ini_value::strtok(*v, ",").collect_atoi();
+        t.debris_maximums = ini::ini_value::strtok(*v, ",").collect_atoi();
     }
     t.close_range = ini_read::read_bool(s, "CloseRange", t.close_range);  // 357
     t.stupid_hunt = ini_read::read_bool(s, "StupidHunt", t.stupid_hunt);  // 358

@@ -10,10 +10,13 @@
 namespace zarnik::rules::readers {
 namespace {
 
+using ini::IniFile;
+using ini::IniSection;
+
 using namespace model;
 using C = ObjectCategory;
-using ozzar_switch::OzzarMode;
-using ozzar_switch::OzzarWay;
+using ini::ozzar_switch::OzzarMode;
+using ini::ozzar_switch::OzzarWay;
 
 ObjectType read(std::string_view keys, C category = C::Vehicle, OzzarMode mode = OzzarMode::Off,
                 std::string_view id = "TYPE") {
@@ -234,14 +237,14 @@ TEST(ObjectTypeReader, ExtensionKeys) {
 
     // Extension reads are attributed to their extension.
     const IniFile ini = IniFile::from_str_classic("[TYPE]\nWreck=yes\nAIBuildLimit=3\nHealthBar.Hide=yes\nCost=5\n");
-    auto [t, reads] = ozzar_switch::record(
+    auto [t, reads] = ini::ozzar_switch::record(
         [&] { return object_type_from_ini_section("TYPE", ini.section_or_empty("TYPE"), C::Vehicle); });
     EXPECT_TRUE(t.wreck);
     EXPECT_EQ(t.ai_build_limit, 3);
-    EXPECT_TRUE(ozzar_switch::KeyReads::found(reads.thrane_keys(), "TYPE", "Wreck"));
-    EXPECT_TRUE(ozzar_switch::KeyReads::found(reads.moltar_keys(), "TYPE", "AIBuildLimit"));
-    EXPECT_TRUE(ozzar_switch::KeyReads::found(reads.pellux_keys(), "TYPE", "HealthBar.Hide"));
-    EXPECT_TRUE(ozzar_switch::KeyReads::found(reads.outside_keys(), "TYPE", "Cost"));
+    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(reads.thrane_keys(), "TYPE", "Wreck"));
+    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(reads.moltar_keys(), "TYPE", "AIBuildLimit"));
+    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(reads.pellux_keys(), "TYPE", "HealthBar.Hide"));
+    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(reads.outside_keys(), "TYPE", "Cost"));
 }
 
 TEST(ObjectTypeReader, JumpjetParameters) {
