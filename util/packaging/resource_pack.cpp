@@ -16,6 +16,7 @@
 #include "util/platform/file_system.h"
 #include "util/packaging/mod_package_native.h"
 #include "util/platform/temp_folder.h"
+#include "util/text/relative_path.h"
 #include "util/text/utf8.h"
 
 namespace zarnik::util::packaging {
@@ -84,7 +85,7 @@ std::expected<Plan, PackError> plan(const packaging::zip_archive::Archive& archi
     for (std::uint64_t i = 0; i < archive.size(); ++i) {
         auto entry = archive.entry(i);
         if (!entry) return std::unexpected<PackError>(PackError::from_zip(entry.error()));
-        auto components = packaging::zip_archive::safe_components(entry->name);
+        auto components = text::relative_path::split(entry->name);
         if (!components) {
             return std::unexpected<PackError>(PackError::unreadable("a path outside its folder: " + entry->name));
         }
@@ -128,7 +129,7 @@ std::expected<void, PackError> unpack(const packaging::zip_archive::Archive& arc
         if (stopped()) return std::unexpected<PackError>(PackError::cancelled());
         auto entry = archive.entry(i);
         if (!entry) return std::unexpected<PackError>(PackError::from_zip(entry.error()));
-        auto components = packaging::zip_archive::safe_components(entry->name);
+        auto components = text::relative_path::split(entry->name);
         // Links are refused by the plan; skipping here keeps unpacking safe on its own.
         if (!components || components->empty() || entry->is_symlink) continue;
         const std::string& first = components->front();
