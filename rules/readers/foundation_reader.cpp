@@ -20,7 +20,7 @@ model::CellOffset low16(const ini_read::Pair& p) {
             static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(p[1])))};
 }
 
-std::optional<model::CellOffset> read_cell(const ini_read::Section& s, std::string_view prefix, std::int64_t n) {
+std::optional<model::CellOffset> read_cell(ini_read::Reader s, std::string_view prefix, std::int64_t n) {
     std::string key(prefix);
     key += std::to_string(n);
     auto fields = ini_read::read_int_fields_present(s, key, kCellValueBytes, std::nullopt, {0, 0});
@@ -30,7 +30,7 @@ std::optional<model::CellOffset> read_cell(const ini_read::Section& s, std::stri
 
 }  // namespace
 
-std::uint8_t read_foundation(const ini_read::Section& section, std::uint8_t current_row) {
+std::uint8_t read_foundation(ini_read::Reader section, std::uint8_t current_row) {
     const std::string_view current =
         current_row < model::kStockShapeCount ? model::kStockShapes[current_row].name : std::string_view{};
     const std::string value = ini_read::read_string(section, "Foundation", current, 32);
@@ -38,16 +38,16 @@ std::uint8_t read_foundation(const ini_read::Section& section, std::uint8_t curr
 }
 
 void read_stock_pass(model::Foundation& f, std::string_view image_name, std::string_view own_id,
-                     const ini_read::File& art) {
+                     const ini_read::File& art, const ini_read::Context& context) {
     const std::uint8_t* row = f.stock_row();
     if (!row) return;
-    const std::uint8_t a = read_foundation(ini_read::section_or_empty(art, image_name), *row);
-    const std::uint8_t b = read_foundation(ini_read::section_or_empty(art, own_id), a);
+    const std::uint8_t a = read_foundation(ini_read::section_of(art, image_name, context), *row);
+    const std::uint8_t b = read_foundation(ini_read::section_of(art, own_id, context), a);
     f = model::Foundation::stock(b == 0 ? a : b);
 }
 
-void read_custom_pass(model::Foundation& f, const ini_read::Section& image_art) {
-    ini_read::OzzarReads scope;
+void read_custom_pass(model::Foundation& f, ini_read::Reader image_art) {
+    const auto scope = ini_read::ozzar_scope(image_art);
     if (!f.is_stock()) return;
     const std::string value = ini_read::read_string(image_art, "Foundation", "", 2048);
     if (!util::classic::eq_ignore_ascii_case(value, "custom")) return;

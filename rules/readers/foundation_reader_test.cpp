@@ -13,7 +13,7 @@ using ini::IniSection;
 using model::CellOffset;
 using model::Foundation;
 
-IniFile art(std::string_view text) { return IniFile::from_str_classic(text); }
+IniFile art(std::string_view text) { return IniFile::from_str(text, ini::IniDialect::Classic); }
 
 Foundation custom_from(std::string_view body) {
     Foundation f;
@@ -37,12 +37,12 @@ TEST(FoundationReader, StockPassImageThenOwnSection) {
     };
     for (const auto& c : cases) {
         Foundation f = Foundation::stock(5);
-        read_stock_pass(f, "IMG", "TYPE", art(c.text));
+        read_stock_pass(f, "IMG", "TYPE", art(c.text), {});
         ASSERT_TRUE(f.stock_row());
         EXPECT_EQ(*f.stock_row(), c.row) << c.text;
     }
     Foundation custom = Foundation::invalid_custom();
-    read_stock_pass(custom, "IMG", "TYPE", art("[IMG]\nFoundation=3x3\n"));
+    read_stock_pass(custom, "IMG", "TYPE", art("[IMG]\nFoundation=3x3\n"), {});
     EXPECT_EQ(custom, Foundation::invalid_custom());
 }
 
@@ -112,7 +112,7 @@ TEST(FoundationReader, CustomIsFinalAndOtherValuesAreLeftToTheStockPass) {
     Foundation f = custom_from("Foundation=Custom\nFoundation.X=2\nFoundation.Y=1\nFoundation.0=1,0\n");
     ASSERT_TRUE(f.custom_shape());
     const Foundation kept = f;
-    read_stock_pass(f, "IMG", "TYPE", art("[IMG]\nFoundation=3x3\n"));
+    read_stock_pass(f, "IMG", "TYPE", art("[IMG]\nFoundation=3x3\n"), {});
     const IniFile again = art("[IMG]\nFoundation=Custom\nFoundation.X=1\nFoundation.Y=1\n");
     read_custom_pass(f, again.section_or_empty("IMG"));
     EXPECT_EQ(f, kept);
@@ -124,10 +124,11 @@ TEST(FoundationReader, CustomIsFinalAndOtherValuesAreLeftToTheStockPass) {
 TEST(FoundationReader, CustomReadsAreAttributedToOzzar) {
     const IniFile ini = art("[IMG]\nFoundation=Custom\nFoundation.X=1\nFoundation.Y=1\nFoundation.0=0,0\n");
     Foundation f;
-    auto reads = ini::ozzar_switch::record([&] { read_custom_pass(f, ini.section_or_empty("IMG")); });
-    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(reads.ozzar_keys(), "IMG", "Foundation.X"));
-    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(reads.ozzar_keys(), "IMG", "Foundation.0"));
-    EXPECT_EQ(ini::ozzar_switch::ozzar_depth(), 0u);
+    ini::ReadRecorder recorder;
+    read_custom_pass(f, ini::SectionReader(ini.section_or_empty("IMG"), {ini::IniDialect::Ozzar, &recorder}));
+    EXPECT_TRUE(ini::KeyReads::found(recorder.reads().ozzar_keys(), "IMG", "Foundation.X"));
+    EXPECT_TRUE(ini::KeyReads::found(recorder.reads().ozzar_keys(), "IMG", "Foundation.0"));
+    EXPECT_EQ(recorder.depth(ini::ReadGate::Ozzar), 0u);
 }
 
 }  // namespace

@@ -13,77 +13,77 @@ namespace {
 using model::GeneralRules;
 using model::GeneralSound;
 namespace conv = model::general_conversions;
-using ini_read::Section;
+using Section = ini_read::Reader;
 
 // The classic list of integers: a 512-byte buffer split at commas, each piece by atoi.
-std::vector<std::int32_t> classic_int_list(const Section& s, std::string_view key) {
+std::vector<std::int32_t> classic_int_list(Section s, std::string_view key) {
     auto name = ini_read::read_name(s, key, 512);
     if (!name) return {};
     return ini::ini_value::strtok(*name, ",").collect_atoi();
 }
 
 // A list of names: a 128-byte buffer split at commas, pieces kept as they are.
-std::vector<std::string> name_list(const Section& s, std::string_view key) {
+std::vector<std::string> name_list(Section s, std::string_view key) {
     auto name = ini_read::read_name(s, key, 128);
     if (!name) return {};
     return ini::ini_value::strtok(*name, ",").collect_owned();
 }
 
 // Integer lists whose syntax follows the Ozzar reading mode.
-std::vector<std::int32_t> mode_int_list(const Section& s, std::string_view key, bool ozzar) {
+std::vector<std::int32_t> mode_int_list(Section s, std::string_view key, bool ozzar) {
     if (ozzar) {
-        return ini_read::not_ozzar_read([&] { return ini_read::read_ozzar_int_list(s, key); })
+        return ini_read::not_ozzar_read(s, [&] { return ini_read::read_ozzar_int_list(s, key); })
             .value_or(std::vector<std::int32_t>{});
     }
     return classic_int_list(s, key);
 }
 
-void read_sound(const Section& s, std::string_view key, std::optional<std::string>& into) {
+void read_sound(Section s, std::string_view key, std::optional<std::string>& into) {
     if (auto name = ini_read::read_name(s, key, 128)) into = std::string(*name);
 }
 
-void read_sound(const Section& s, GeneralRules& g, GeneralSound which, std::string_view key) {
+void read_sound(Section s, GeneralRules& g, GeneralSound which, std::string_view key) {
     read_sound(s, key, g.sound(which));
 }
 
-std::int32_t fixed_of_real(const Section& s, std::string_view key, double def) {
+std::int32_t fixed_of_real(Section s, std::string_view key, double def) {
     return conv::to_fixed_16_16(static_cast<float>(ini_read::read_double(s, key, def)));
 }
 
-float float_of_real(const Section& s, std::string_view key, float current) {
+float float_of_real(Section s, std::string_view key, float current) {
     return static_cast<float>(ini_read::read_double(s, key, static_cast<double>(current)));
 }
 
-void chance(const Section& s, std::string_view key, double& probability, std::int32_t& threshold) {
+void chance(Section s, std::string_view key, double& probability, std::int32_t& threshold) {
     probability = ini_read::read_double(s, key, probability);
     threshold = conv::chance_threshold(probability);
 }
 
 template <typename F>
-decltype(auto) pellux(F&& f) {
-    return ini_read::pellux_read(std::forward<F>(f));
+decltype(auto) pellux(Section s, F&& f) {
+    return ini_read::pellux_read(s, std::forward<F>(f));
 }
 
-model::IntPair pellux_pair(const Section& s, std::string_view key, model::IntPair def) {
-    return pellux([&] { return ini_read::read_pellux_int_pair(s, key, def); });
+model::IntPair pellux_pair(Section s, std::string_view key, model::IntPair def) {
+    return pellux(s, [&] { return ini_read::read_pellux_int_pair(s, key, def); });
 }
 
 }  // namespace
 
-std::int32_t read_cliff_back_impassability(const ini_read::Section* section) {
+std::int32_t read_cliff_back_impassability(const ini_read::Reader* section) {
     return section ? ini_read::read_int(*section, "CliffBackImpassability", 0) : 0;
 }
 
-model::GeneralRules general_rules_from_ini(const ini_read::File& ini) {
+model::GeneralRules general_rules_from_ini(const ini_read::File& ini, const ini_read::Context& context) {
     GeneralRules g;
-    const bool ozzar = ini_read::ozzar_way();
-    const Section& jj = ini_read::section_or_empty(ini, "JumpjetControls");
-    const Section& gen = ini_read::section_or_empty(ini, "General");
-    const Section& iq = ini_read::section_or_empty(ini, "IQ");
-    const Section& av = ini_read::section_or_empty(ini, "AudioVisual");
-    const Section& cd = ini_read::section_or_empty(ini, "CombatDamage");
-    const Section& ai = ini_read::section_or_empty(ini, "AI");
-    const Section& mp = ini_read::section_or_empty(ini, "MultiplayerDialogSettings");
+    const bool ozzar = context.dialect == ini_read::Dialect::Ozzar;
+    const Section jj = ini_read::section_of(ini, "JumpjetControls", context);
+    const Section gen = ini_read::section_of(ini, "General", context);
+    const Section iq = ini_read::section_of(ini, "IQ", context);
+    const Section av = ini_read::section_of(ini, "AudioVisual", context);
+    const Section cd = ini_read::section_of(ini, "CombatDamage", context);
+    const Section ai = ini_read::section_of(ini, "AI", context);
+    const Section mp = ini_read::section_of(ini, "MultiplayerDialogSettings", context);
 
     // ---- Phase 1 ----
     g.cruise_height = ini_read::read_int(jj, "CruiseHeight", g.cruise_height);                     // 1
@@ -116,24 +116,24 @@ model::GeneralRules general_rules_from_ini(const ini_read::File& ini) {
     g.blockage_path_delay = ini_read::read_int(ai, "BlockagePathDelay", g.blockage_path_delay);    // 27
     g.power_surplus = ini_read::read_int(ai, "PowerSurplus", g.power_surplus);                     // 28
     g.enable_power_surplus =                                                                       // 29
-        pellux([&] { return ini_read::read_bool(ai, "EnablePowerSurplus", g.enable_power_surplus); });
-    g.power_surplus_scale_to_drain_amount = pellux([&] {                                           // 30
+        pellux(ai, [&] { return ini_read::read_bool(ai, "EnablePowerSurplus", g.enable_power_surplus); });
+    g.power_surplus_scale_to_drain_amount = pellux(ai, [&] {                                           // 30
         return ini_read::read_pellux_int(ai, "PowerSurplus.ScaleToDrainAmount", g.power_surplus_scale_to_drain_amount);
     });
     g.color_add_use_8bit_rgb =                                                                     // 31
-        pellux([&] { return ini_read::read_bool(av, "ColorAddUse8BitRGB", g.color_add_use_8bit_rgb); });
-    g.aircraft_level_light_multiplier = pellux([&] {                                               // 32
+        pellux(av, [&] { return ini_read::read_bool(av, "ColorAddUse8BitRGB", g.color_add_use_8bit_rgb); });
+    g.aircraft_level_light_multiplier = pellux(av, [&] {                                               // 32
         return ini_read::read_pellux_double(av, "AircraftLevelLightMultiplier", g.aircraft_level_light_multiplier);
     });
-    g.jumpjet_level_light_multiplier = pellux([&] {                                                // 33
+    g.jumpjet_level_light_multiplier = pellux(av, [&] {                                                // 33
         return ini_read::read_pellux_double(av, "JumpjetLevelLightMultiplier", g.jumpjet_level_light_multiplier);
     });
     {                                                                                              // 34
         const auto& c = g.airstrike_line_color;
-        const auto rgb = pellux([&] { return ini_read::read_pellux_color(av, "AirstrikeLineColor", {c.r, c.g, c.b}); });
+        const auto rgb = pellux(av, [&] { return ini_read::read_pellux_color(av, "AirstrikeLineColor", {c.r, c.g, c.b}); });
         g.airstrike_line_color = {rgb.r, rgb.g, rgb.b};
     }
-    g.airstrike_line_z_adjust = pellux([&] {                                                       // 35
+    g.airstrike_line_z_adjust = pellux(av, [&] {                                                       // 35
         return ini_read::read_ozzar_int(av, "AirstrikeLineZAdjust", g.airstrike_line_z_adjust);
     });
     g.ice.growth_rate = ini_read::read_double(av, "IceGrowthRate", g.ice.growth_rate);             // 36
@@ -143,7 +143,7 @@ model::GeneralRules general_rules_from_ini(const ini_read::File& ini) {
 
     // ---- Phase 2 ----
     {                                                                                              // 38
-        const auto entries = ini_read::registry_ids(ini_read::section_or_empty(ini, "Animations"));
+        const auto entries = ini_read::registry_ids(ini_read::section_of(ini, "Animations", context));
         if (entries.size() >= 2 && !entries[1].empty()) g.electric_animation = std::string(entries[1]);
     }
     chance(gen, "ConditionRedSparkingProbability", g.condition_red_sparking_probability,           // 39
@@ -180,9 +180,9 @@ model::GeneralRules general_rules_from_ini(const ini_read::File& ini) {
     g.game_speed_bias = ini_read::read_double(gen, "GameSpeedBias", g.game_speed_bias);            // 62
     g.veteran_armor = ini_read::read_double(gen, "VeteranArmor", g.veteran_armor);                 // 63
     g.curley_shuffle = ini_read::read_bool(gen, "CurleyShuffle", g.curley_shuffle);                // 64
-    g.enable_ai_build_limitation = ini_read::moltar_read(                                          // 65
+    g.enable_ai_build_limitation = ini_read::moltar_read(gen,                                          // 65
         [&] { return ini_read::read_bool(gen, "EnableAIBuildLimitation", g.enable_ai_build_limitation); });
-    g.disable_parallel_ai_queues = ini_read::moltar_read([&] {                                     // 66
+    g.disable_parallel_ai_queues = ini_read::moltar_read(gen, [&] {                                     // 66
         const auto older = ini_read::read_bool_value(gen, "DisableAIParallelProduction");
         return ini_read::read_bool(gen, "DisableParallelAIQueues", older.value_or(g.disable_parallel_ai_queues));
     });
@@ -191,19 +191,19 @@ model::GeneralRules general_rules_from_ini(const ini_read::File& ini) {
     g.self_heal_infantry_amount = ini_read::read_int(gen, "SelfHealInfantryAmount", g.self_heal_infantry_amount);  // 69
     g.self_heal_unit_frames = ini_read::read_int(gen, "SelfHealUnitFrames", g.self_heal_unit_frames);  // 70
     g.self_heal_unit_amount = ini_read::read_int(gen, "SelfHealUnitAmount", g.self_heal_unit_amount);  // 71
-    g.infantry_gain_self_heal_cap = pellux([&] {                                                   // 72
+    g.infantry_gain_self_heal_cap = pellux(gen, [&] {                                                   // 72
         return ini_read::read_pellux_nullable_int(gen, "InfantryGainSelfHealCap", g.infantry_gain_self_heal_cap);
     });
-    g.units_gain_self_heal_cap = pellux([&] {                                                      // 73
+    g.units_gain_self_heal_cap = pellux(gen, [&] {                                                      // 73
         return ini_read::read_pellux_nullable_int(gen, "UnitsGainSelfHealCap", g.units_gain_self_heal_cap);
     });
-    g.gain_self_heal_allow_multiplay_passive = pellux([&] {                                        // 74
+    g.gain_self_heal_allow_multiplay_passive = pellux(gen, [&] {                                        // 74
         return ini_read::read_bool(gen, "GainSelfHealAllowMultiplayPassive", g.gain_self_heal_allow_multiplay_passive);
     });
-    g.gain_self_heal_from_player_control = pellux([&] {                                            // 75
+    g.gain_self_heal_from_player_control = pellux(gen, [&] {                                            // 75
         return ini_read::read_bool(gen, "GainSelfHealFromPlayerControl", g.gain_self_heal_from_player_control);
     });
-    g.gain_self_heal_from_allies = pellux(                                                         // 76
+    g.gain_self_heal_from_allies = pellux(gen,                                                         // 76
         [&] { return ini_read::read_bool(gen, "GainSelfHealFromAllies", g.gain_self_heal_from_allies); });
     g.pips_self_heal_infantry = pellux_pair(av, "Pips.SelfHeal.Infantry", g.pips_self_heal_infantry);  // 77
     g.pips_self_heal_units = pellux_pair(av, "Pips.SelfHeal.Units", g.pips_self_heal_units);      // 78
@@ -355,16 +355,16 @@ model::GeneralRules general_rules_from_ini(const ini_read::File& ini) {
         ini_read::read_bool(gen, "ResetScenarioScreenShake", g.reset_scenario_screen_shake);
     g.clear_held_scroll_keys_on_pause =                                                            // 198
         ini_read::read_bool(gen, "ClearHeldScrollKeysOnPause", g.clear_held_scroll_keys_on_pause);
-    g.ai_fire_sale = pellux([&] { return ini_read::read_bool(gen, "AIFireSale", g.ai_fire_sale); });  // 199
+    g.ai_fire_sale = pellux(gen, [&] { return ini_read::read_bool(gen, "AIFireSale", g.ai_fire_sale); });  // 199
     g.ai_fire_sale_delay =                                                                         // 200
-        pellux([&] { return ini_read::read_int(gen, "AIFireSaleDelay", g.ai_fire_sale_delay); });
-    g.ai_all_to_hunt = pellux([&] { return ini_read::read_bool(gen, "AIAllToHunt", g.ai_all_to_hunt); });  // 201
+        pellux(gen, [&] { return ini_read::read_int(gen, "AIFireSaleDelay", g.ai_fire_sale_delay); });
+    g.ai_all_to_hunt = pellux(gen, [&] { return ini_read::read_bool(gen, "AIAllToHunt", g.ai_all_to_hunt); });  // 201
     g.gather_when_mcv_deploy =                                                                     // 202
-        pellux([&] { return ini_read::read_bool(gen, "GatherWhenMCVDeploy", g.gather_when_mcv_deploy); });
-    g.art_image_swap = pellux([&] { return ini_read::read_bool(gen, "ArtImageSwap", g.art_image_swap); });  // 203
+        pellux(gen, [&] { return ini_read::read_bool(gen, "GatherWhenMCVDeploy", g.gather_when_mcv_deploy); });
+    g.art_image_swap = pellux(gen, [&] { return ini_read::read_bool(gen, "ArtImageSwap", g.art_image_swap); });  // 203
     g.alternate_flh_on_turret =                                                                    // 204
-        pellux([&] { return ini_read::read_bool(gen, "AlternateFLH.OnTurret", g.alternate_flh_on_turret); });
-    g.alternate_flh_apply_vehicle = pellux(                                                        // 205
+        pellux(gen, [&] { return ini_read::read_bool(gen, "AlternateFLH.OnTurret", g.alternate_flh_on_turret); });
+    g.alternate_flh_apply_vehicle = pellux(gen,                                                        // 205
         [&] { return ini_read::read_bool(gen, "AlternateFLH.ApplyVehicle", g.alternate_flh_apply_vehicle); });
     g.harvester_too_far_distance =                                                                 // 206
         ini_read::read_int(gen, "HarvesterTooFarDistance", g.harvester_too_far_distance);
@@ -406,7 +406,7 @@ model::GeneralRules general_rules_from_ini(const ini_read::File& ini) {
         g.amberite_transmogrify = ini_read::read_int(gen, "AmberiteTransmogrify", g.amberite_transmogrify);  // 236
     }
     g.ai_auto_deploy_frame_delay = classic_int_list(gen, "AIAutoDeployFrameDelay");                // 237
-    g.decloak_damaged_targets = pellux(                                                            // 238
+    g.decloak_damaged_targets = pellux(gen,                                                            // 238
         [&] { return ini_read::read_bool(gen, "DecloakDamagedTargets", g.decloak_damaged_targets); });
     g.ai_force_prediction_fudge = mode_int_list(ai, "AIForcePredictionFudge", ozzar);              // 239
     g.ai_pick_wall_defense_percent = classic_int_list(gen, "AIPickWallDefensePercent");            // 240

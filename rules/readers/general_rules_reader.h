@@ -15,9 +15,11 @@
 
 namespace zarnik::rules::readers {
 
-model::GeneralRules general_rules_from_ini(const ini_read::File& ini);
+// `context` gives the dialect (the Ozzar one switches the Ozzar keys on) and
+// the recorder that notes the keys found.
+model::GeneralRules general_rules_from_ini(const ini_read::File& ini, const ini_read::Context& context);
 
 // "CliffBackImpassability" of a section as an integer, 0 without a section.
-std::int32_t read_cliff_back_impassability(const ini_read::Section* section);
+std::int32_t read_cliff_back_impassability(const ini_read::Reader* section);
 
 }  // namespace zarnik::rules::readers

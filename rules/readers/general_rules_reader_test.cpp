@@ -18,12 +18,10 @@ using ini::IniSection;
 using model::GeneralRules;
 using model::GeneralSound;
 namespace conv = model::general_conversions;
-using ini::ozzar_switch::OzzarMode;
-using ini::ozzar_switch::OzzarWay;
+using Mode = ini::IniDialect;
 
-GeneralRules read(std::string_view text, OzzarMode mode = OzzarMode::Off) {
-    OzzarWay way(mode);
-    return general_rules_from_ini(IniFile::from_str_classic(text));
+GeneralRules read(std::string_view text, Mode mode = Mode::Classic) {
+    return general_rules_from_ini(IniFile::from_str(text, Mode::Classic), {mode, nullptr});
 }
 
 GeneralRules with_general(std::string_view general_keys, std::string_view rest = "") {
@@ -176,9 +174,9 @@ TEST(GeneralRules, ExtensionKeysAndModes) {
     EXPECT_EQ(with_general("Moltar=perhaps").moltar, std::nullopt);
     EXPECT_EQ(with_general("").moltar, std::nullopt);
 
-    EXPECT_EQ(read("[General]\nAmberiteHeal=0.5\nAmberiteTransmogrify=7\n", OzzarMode::Off).amberite_heal,
+    EXPECT_EQ(read("[General]\nAmberiteHeal=0.5\nAmberiteTransmogrify=7\n", Mode::Classic).amberite_heal,
               0.016666666666666666);
-    const GeneralRules on = read("[General]\nAmberiteHeal=0.5\nAmberiteTransmogrify=7\n", OzzarMode::On);
+    const GeneralRules on = read("[General]\nAmberiteHeal=0.5\nAmberiteTransmogrify=7\n", Mode::Ozzar);
     EXPECT_EQ(on.amberite_heal, 0.5);
     EXPECT_EQ(on.amberite_transmogrify, 7);
 
@@ -186,17 +184,19 @@ TEST(GeneralRules, ExtensionKeysAndModes) {
     EXPECT_EQ(with_general("InfantryGainSelfHealCap=0").infantry_gain_self_heal_cap, 0);
 
     // Pellux keys are attributed to their extension and read the same value.
-    const IniFile ini = IniFile::from_str_classic("[General]\nAIFireSale=no\nCraterLevel=2\n");
-    auto [g, reads] = ini::ozzar_switch::record([&] { return general_rules_from_ini(ini); });
+    const IniFile ini = IniFile::from_str("[General]\nAIFireSale=no\nCraterLevel=2\n", Mode::Classic);
+    ini::ReadRecorder recorder;
+    const GeneralRules g = general_rules_from_ini(ini, {Mode::Classic, &recorder});
     EXPECT_FALSE(g.ai_fire_sale);
-    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(reads.pellux_keys(), "General", "AIFireSale"));
-    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(reads.outside_keys(), "General", "CraterLevel"));
+    EXPECT_TRUE(ini::KeyReads::found(recorder.reads().pellux_keys(), "General", "AIFireSale"));
+    EXPECT_TRUE(ini::KeyReads::found(recorder.reads().outside_keys(), "General", "CraterLevel"));
 }
 
 TEST(GeneralRules, CliffBackImpassabilityOfASection) {
     EXPECT_EQ(read_cliff_back_impassability(nullptr), 0);
-    const IniFile ini = IniFile::from_str_classic("[X]\nCliffBackImpassability=300\n");
-    EXPECT_EQ(read_cliff_back_impassability(&ini.section_or_empty("X")), 300);
+    const IniFile ini = IniFile::from_str("[X]\nCliffBackImpassability=300\n", Mode::Classic);
+    const ini::SectionReader x(ini.section_or_empty("X"));
+    EXPECT_EQ(read_cliff_back_impassability(&x), 300);
 }
 
 TEST(GeneralConversions, ChanceThresholdAgainstExactFractions) {

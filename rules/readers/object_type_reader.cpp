@@ -15,27 +15,24 @@ namespace zarnik::rules::readers {
 namespace {
 
 using namespace model;
-using ini_read::moltar_read;
-using ini_read::pellux_read;
-using ini_read::Section;
-using ini_read::thrane_read;
+using Section = ini_read::Reader;
 using general_conversions::to_fixed_16_16;
 
-void read_name_into(const Section& s, std::string_view key, std::size_t size, std::optional<std::string>& into) {
+void read_name_into(Section s, std::string_view key, std::size_t size, std::optional<std::string>& into) {
     if (auto v = ini_read::read_name(s, key, size)) into = std::string(*v);
 }
 
-std::vector<std::string> name_list(const Section& s, std::string_view key, std::size_t size) {
+std::vector<std::string> name_list(Section s, std::string_view key, std::size_t size) {
     auto v = ini_read::read_name(s, key, size);
     if (!v) return {};
     return ini::ini_value::strtok(*v, ",").collect_owned();
 }
 
-std::vector<std::string> house_list(const Section& s, std::string_view key, bool ozzar) {
+std::vector<std::string> house_list(Section s, std::string_view key, bool ozzar) {
     return name_list(s, key, ozzar ? 2048 : 128);
 }
 
-std::array<bool, kVeteranAbilityCount> ability_list(const Section& s, std::string_view key) {
+std::array<bool, kVeteranAbilityCount> ability_list(Section s, std::string_view key) {
     std::array<bool, kVeteranAbilityCount> flags{};
     for (const auto& piece : name_list(s, key, 128)) {
         if (piece.size() > 15) continue;
@@ -46,7 +43,7 @@ std::array<bool, kVeteranAbilityCount> ability_list(const Section& s, std::strin
     return flags;
 }
 
-std::vector<std::string> trimmed_name_list(const Section& s, std::string_view key, std::size_t size) {
+std::vector<std::string> trimmed_name_list(Section s, std::string_view key, std::size_t size) {
     std::vector<std::string> out;
     auto v = ini_read::read_name(s, key, size);
     if (!v) return out;
@@ -58,7 +55,7 @@ std::vector<std::string> trimmed_name_list(const Section& s, std::string_view ke
     return out;
 }
 
-std::optional<std::string> upper_name(const Section& s, std::string_view key, std::size_t size) {
+std::optional<std::string> upper_name(Section s, std::string_view key, std::size_t size) {
     auto v = ini_read::read_name(s, key, size);
     if (!v) return std::nullopt;
     std::string out(*v);
@@ -66,7 +63,7 @@ std::optional<std::string> upper_name(const Section& s, std::string_view key, st
     return out;
 }
 
-std::optional<SelfHealGainType> read_self_heal_gain_type(const Section& s, std::optional<SelfHealGainType> current) {
+std::optional<SelfHealGainType> read_self_heal_gain_type(Section s, std::optional<SelfHealGainType> current) {
     return ini_read::read_string_with(
         s, "SelfHealGainType", 255, current,
         [&](std::size_t, std::optional<SelfHealGainType> cur, std::string_view v) -> std::optional<SelfHealGainType> {
@@ -75,7 +72,7 @@ std::optional<SelfHealGainType> read_self_heal_gain_type(const Section& s, std::
             if (util::classic::eq_ignore_ascii_case(v, "infantry")) return SelfHealGainType::Infantry;
             if (util::classic::eq_ignore_ascii_case(v, "units")) return SelfHealGainType::Units;
             std::string message = "[";
-            message += s.name();
+            message += ini_read::section_name(s);
             message += "] SelfHealGainType=";
             message += v;
             message += ": expected noheal, infantry or units";
@@ -84,7 +81,7 @@ std::optional<SelfHealGainType> read_self_heal_gain_type(const Section& s, std::
         });
 }
 
-TargetZoneScanType read_target_zone_scan_type(const Section& s) {
+TargetZoneScanType read_target_zone_scan_type(Section s) {
     auto v = ini_read::read_name(s, "TargetZoneScanType", 2048);
     if (!v) return TargetZoneScanType::Same;
     if (util::classic::eq_ignore_ascii_case(*v, "any")) return TargetZoneScanType::Any;
@@ -92,7 +89,7 @@ TargetZoneScanType read_target_zone_scan_type(const Section& s) {
     return TargetZoneScanType::Same;
 }
 
-VhpScan read_vhp_scan(const Section& s, VhpScan current) {
+VhpScan read_vhp_scan(Section s, VhpScan current) {
     auto v = ini_read::read_name(s, "VHPScan", 128);
     if (!v) return current;
     auto first = ini::ini_value::strtok(*v, ",").next();
@@ -103,7 +100,7 @@ VhpScan read_vhp_scan(const Section& s, VhpScan current) {
     return current;
 }
 
-std::optional<std::int32_t> optional_range(const Section& s, std::string_view key) {
+std::optional<std::int32_t> optional_range(Section s, std::string_view key) {
     if (!ini_read::get(s, key)) return std::nullopt;
     const std::int32_t leptons = ini_read::read_range(s, key, 0);
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(leptons) << 8);
@@ -117,7 +114,7 @@ std::int32_t minutes_to_frames_or_zero(double minutes) {
     return static_cast<std::int32_t>(product);
 }
 
-std::optional<Coord3> read_exit_coord(const Section& s) {
+std::optional<Coord3> read_exit_coord(Section s) {
     auto v = ini_read::read_name(s, "ExitCoord", 64);
     if (!v) return std::nullopt;
     Coord3 fields{};
@@ -125,14 +122,14 @@ std::optional<Coord3> read_exit_coord(const Section& s) {
     return fields;
 }
 
-std::int32_t gap_radius(const Section& s, std::string_view key, bool ozzar) {
-    if (ozzar) return ini_read::not_ozzar_read([&] { return ini_read::read_ozzar_int(s, key, 0); });
+std::int32_t gap_radius(Section s, std::string_view key, bool ozzar) {
+    if (ozzar) return ini_read::not_ozzar_read(s, [&] { return ini_read::read_ozzar_int(s, key, 0); });
     return static_cast<std::int8_t>(static_cast<std::uint8_t>(static_cast<std::uint32_t>(ini_read::read_int(s, key, 0))));
 }
 
 }  // namespace
 
-JumpjetParams jumpjet_params_from_ini_section(const Section& s) {
+JumpjetParams jumpjet_params_from_ini_section(Section s) {
     JumpjetParams p;
     p.turn_rate = ini_read::read_int(s, "JumpjetTurnRate", p.turn_rate);
     p.speed = jumpjet_speed_fixed(ini_read::read_int(s, "JumpjetSpeed", 14));
@@ -146,18 +143,18 @@ JumpjetParams jumpjet_params_from_ini_section(const Section& s) {
     return p;
 }
 
-ObjectType object_type_from_ini_section(std::string_view id, const Section& s, ObjectCategory c) {
+ObjectType object_type_from_ini_section(std::string_view id, Section s, ObjectCategory c) {
     ObjectType t;
     t.id = std::string(id);
     t.image = t.id;
     t.category = c;
-    const bool ozzar = ini_read::ozzar_way();
+    const bool ozzar = ini_read::ozzar(s);
     const bool classic_mode = util::platform::iv2_launch::enabled();
 
     t.armor = ini_read::read_string(s, "Armor", "none", 128);  // 1
     t.armor_index = armor_index(t.armor);
     t.organic = ini_read::read_bool(s, "Organic", c == ObjectCategory::Infantry);  // 2
-    t.self_heal_gain_type = pellux_read([&] { return read_self_heal_gain_type(s, t.self_heal_gain_type); });  // 3
+    t.self_heal_gain_type = ini_read::pellux_read(s, [&] { return read_self_heal_gain_type(s, t.self_heal_gain_type); });  // 3
     t.hospital = (c == ObjectCategory::Building) ? ini_read::read_bool(s, "Hospital", t.hospital) : false;  // 4
     t.armory = (c == ObjectCategory::Building) ? ini_read::read_bool(s, "Armory", t.armory) : false;  // 5
     t.zaz_barracks = (c == ObjectCategory::Building) ? ini_read::read_bool(s, "ZAZBarracks", t.zaz_barracks) : false;  // 6
@@ -197,19 +194,19 @@ ObjectType object_type_from_ini_section(std::string_view id, const Section& s, O
     t.threat_posed = ini_read::read_int(s, "ThreatPosed", t.threat_posed);  // 39
     t.leadership_rating = ini_read::read_int(s, "LeadershipRating", t.leadership_rating);  // 40
     t.threat_avoidance_coefficient = ini_read::read_double(s, "ThreatAvoidanceCoefficient", t.threat_avoidance_coefficient);  // 41
-    pellux_read([&] {  // 42
+    ini_read::pellux_read(s, [&] {  // 42
         read_name_into(s, "ShieldType", 128, t.shield_type);
         if (t.shield_type && ini_read::is_none_name(*t.shield_type)) t.shield_type.reset();
     });
-    t.digital_display_types = pellux_read([&] { return trimmed_name_list(s, "DigitalDisplayTypes", 256); });  // 43
-    t.health_bar_permanent = pellux_read([&] { return ini_read::read_bool(s, "HealthBar.Permanent", t.health_bar_permanent); });  // 44
-    t.health_bar_hide = pellux_read([&] { return ini_read::read_bool(s, "HealthBar.Hide", t.health_bar_hide); });  // 45
-    t.health_bar_hide_pips = pellux_read([&] { return ini_read::read_bool(s, "HealthBar.HidePips", t.health_bar_hide_pips); });  // 46
-    t.health_bar_permanent_pip_scale = pellux_read([&] { return ini_read::read_bool(s, "HealthBar.Permanent.PipScale", t.health_bar_permanent_pip_scale); });  // 47
-    t.digital_display_disable = pellux_read([&] { return ini_read::read_bool(s, "DigitalDisplay.Disable", t.digital_display_disable); });  // 48
+    t.digital_display_types = ini_read::pellux_read(s, [&] { return trimmed_name_list(s, "DigitalDisplayTypes", 256); });  // 43
+    t.health_bar_permanent = ini_read::pellux_read(s, [&] { return ini_read::read_bool(s, "HealthBar.Permanent", t.health_bar_permanent); });  // 44
+    t.health_bar_hide = ini_read::pellux_read(s, [&] { return ini_read::read_bool(s, "HealthBar.Hide", t.health_bar_hide); });  // 45
+    t.health_bar_hide_pips = ini_read::pellux_read(s, [&] { return ini_read::read_bool(s, "HealthBar.HidePips", t.health_bar_hide_pips); });  // 46
+    t.health_bar_permanent_pip_scale = ini_read::pellux_read(s, [&] { return ini_read::read_bool(s, "HealthBar.Permanent.PipScale", t.health_bar_permanent_pip_scale); });  // 47
+    t.digital_display_disable = ini_read::pellux_read(s, [&] { return ini_read::read_bool(s, "DigitalDisplay.Disable", t.digital_display_disable); });  // 48
     // 49: passenger deletion keys (the Pellux record readers)
     // 50: automatic death keys (the Pellux record readers)
-    t.digital_display_health_fake_at_disguise = pellux_read([&] {  // 51
+    t.digital_display_health_fake_at_disguise = ini_read::pellux_read(s, [&] {  // 51
         return ini_read::read_pellux_nullable_bool(s, "DigitalDisplay.Health.FakeAtDisguise", std::nullopt);
     });
     t.speed = ini_read::read_techno_speed(s, "Speed", t.speed);  // 52
@@ -224,8 +221,8 @@ ObjectType object_type_from_ini_section(std::string_view id, const Section& s, O
     t.slowdown_distance = ini_read::read_int(s, "SlowdownDistance", t.slowdown_distance);  // 61
     t.flight_level = ini_read::read_int(s, "FlightLevel", t.flight_level);  // 62
     t.is_dropship = ini_read::read_bool(s, "IsDropship", t.is_dropship);  // 63
-    t.laser_target_color = pellux_read([&] { return ini_read::read_pellux_nullable_int(s, "LaserTargetColor", std::nullopt); });  // 64
-    if (auto rgb = pellux_read([&] { return ini_read::read_pellux_nullable_color(s, "AirstrikeLineColor", std::nullopt); })) {  // 65
+    t.laser_target_color = ini_read::pellux_read(s, [&] { return ini_read::read_pellux_nullable_int(s, "LaserTargetColor", std::nullopt); });  // 64
+    if (auto rgb = ini_read::pellux_read(s, [&] { return ini_read::read_pellux_nullable_color(s, "AirstrikeLineColor", std::nullopt); })) {  // 65
         t.airstrike_line_color = Rgb8{rgb->r, rgb->g, rgb->b};
     }
     t.pitch_speed = ini_read::read_double(s, "PitchSpeed", t.pitch_speed);  // 66
@@ -244,12 +241,12 @@ ObjectType object_type_from_ini_section(std::string_view id, const Section& s, O
     t.ai_build_this = ini_read::read_bool(s, "AIBuildThis", t.ai_build_this);  // 75
     t.allowed_to_start_in_multiplayer = ini_read::read_bool(s, "AllowedToStartInMultiplayer", t.allowed_to_start_in_multiplayer);  // 76
     t.build_limit = ini_read::read_int(s, "BuildLimit", t.build_limit);  // 77
-    t.ai_build_limit = moltar_read([&] { return ini_read::read_int(s, "AIBuildLimit", t.ai_build_limit); });  // 78
-    t.forbid_parallel_ai_queues = pellux_read([&] { return ini_read::read_bool(s, "ForbidParallelAIQueues", t.forbid_parallel_ai_queues); });  // 79
-    t.target_zone_scan_type = pellux_read([&] { return read_target_zone_scan_type(s); });  // 80
+    t.ai_build_limit = ini_read::moltar_read(s, [&] { return ini_read::read_int(s, "AIBuildLimit", t.ai_build_limit); });  // 78
+    t.forbid_parallel_ai_queues = ini_read::pellux_read(s, [&] { return ini_read::read_bool(s, "ForbidParallelAIQueues", t.forbid_parallel_ai_queues); });  // 79
+    t.target_zone_scan_type = ini_read::pellux_read(s, [&] { return read_target_zone_scan_type(s); });  // 80
     if (c == ObjectCategory::Building) {  // 81
         t.ai_planning_count = static_cast<std::uint8_t>(
-            static_cast<std::uint32_t>(moltar_read([&] { return ini_read::read_int(s, "AIPlanningCount", 0); })) & 0xFFu);
+            static_cast<std::uint32_t>(ini_read::moltar_read(s, [&] { return ini_read::read_int(s, "AIPlanningCount", 0); })) & 0xFFu);
     }
     t.requires_stolen_allied_tech = ini_read::read_bool(s, "RequiresStolenAlliedTech", t.requires_stolen_allied_tech);  // 82
     t.requires_stolen_ruvure_tech = ini_read::read_bool(s, "RequiresStolenRuvureTech", t.requires_stolen_ruvure_tech);  // 83
@@ -369,7 +366,7 @@ ObjectType object_type_from_ini_section(std::string_view id, const Section& s, O
             [](std::string_view text) { return static_cast<std::uint8_t>(speed_type_from_ini(text)); }));
     }
     if (auto v = ini_read::read_name(s, "MovementZone", 32)) {  // 192
-        t.movement_zone = classic_mode ? movement_zone_from_iv2_ini(*v, s.name()) : movement_zone_from_ini(*v, s.name());
+        t.movement_zone = classic_mode ? movement_zone_from_iv2_ini(*v, ini_read::section_name(s)) : movement_zone_from_ini(*v, ini_read::section_name(s));
     }
     if (auto v = ini_read::read_name(s, "MovementRestrictedTo", 128)) t.movement_restricted_to = land_type_from_name(*v);  // 193
     t.considered_aircraft = ini_read::read_bool(s, "ConsideredAircraft", c == ObjectCategory::Aircraft);  // 194
@@ -470,7 +467,7 @@ ObjectType object_type_from_ini_section(std::string_view id, const Section& s, O
     t.infantry_absorb = ini_read::read_bool(s, "InfantryAbsorb", t.infantry_absorb);  // 289
     t.grinding = ini_read::read_bool(s, "Grinding", t.grinding);  // 290
     t.bunkerable = ini_read::read_bool(s, "Bunkerable", c == ObjectCategory::Vehicle);  // 291
-    t.wreck = thrane_read([&] { return ini_read::read_bool(s, "Wreck", false); });  // 292
+    t.wreck = ini_read::thrane_read(s, [&] { return ini_read::read_bool(s, "Wreck", false); });  // 292
     t.naval_targeting = ini_read::read_int(s, "NavalTargeting", t.naval_targeting);  // 293
     t.land_targeting = ini_read::read_int(s, "LandTargeting", t.land_targeting);  // 294
     t.underwater = ini_read::read_bool(s, "Underwater", t.underwater);  // 295
@@ -501,7 +498,7 @@ ObjectType object_type_from_ini_section(std::string_view id, const Section& s, O
     t.sabotage_cursor = ini_read::read_bool(s, "SabotageCursor", t.sabotage_cursor);  // 320
     t.c4 = (c != ObjectCategory::Infantry) ? ini_read::read_bool(s, "C4", t.c4) : false;  // 321
     t.can_c4 = ini_read::read_bool(s, "CanC4", c == ObjectCategory::Building);  // 322
-    t.allow_airstrike = pellux_read([&] { return ini_read::read_bool_value(s, "AllowAirstrike"); });  // 323
+    t.allow_airstrike = ini_read::pellux_read(s, [&] { return ini_read::read_bool_value(s, "AllowAirstrike"); });  // 323
     t.eligible_for_delay_kill = ini_read::read_bool(s, "EligibleForDelayKill", t.eligible_for_delay_kill);  // 324
     t.invisible = ini_read::read_bool(s, "Invisible", t.invisible);  // 325
     t.legal_target = ini_read::read_bool(s, "LegalTarget", t.legal_target);  // 326
@@ -536,7 +533,7 @@ ObjectType object_type_from_ini_section(std::string_view id, const Section& s, O
     t.has_spotlight = ini_read::read_bool(s, "HasSpotlight", t.has_spotlight);  // 354
     t.natural_particle_location = ini_read::read_coord_tokens(s, "NaturalParticleLocation", t.natural_particle_location);  // 355
     if (ozzar) {  // 356
-        t.debris_maximums = ini_read::not_ozzar_read([&] { return ini_read::read_ozzar_int_list(s, "DebrisMaximums"); });
+        t.debris_maximums = ini_read::not_ozzar_read(s, [&] { return ini_read::read_ozzar_int_list(s, "DebrisMaximums"); });
     } else if (auto v = ini_read::read_name(s, "DebrisMaximums", 512)) {
         t.debris_maximums = ini::ini_value::strtok(*v, ",").collect_atoi();
     }

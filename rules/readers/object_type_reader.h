@@ -13,9 +13,11 @@
 
 namespace zarnik::rules::readers {
 
-model::ObjectType object_type_from_ini_section(std::string_view id, const ini_read::Section& section,
+// The section reader carries the dialect (the Ozzar one switches the Ozzar
+// keys and list lengths on) and the recorder that notes the keys found.
+model::ObjectType object_type_from_ini_section(std::string_view id, ini_read::Reader section,
                                                model::ObjectCategory category);
 
-model::JumpjetParams jumpjet_params_from_ini_section(const ini_read::Section& section);
+model::JumpjetParams jumpjet_params_from_ini_section(ini_read::Reader section);
 
 }  // namespace zarnik::rules::readers

@@ -15,14 +15,12 @@ using ini::IniSection;
 
 using namespace model;
 using C = ObjectCategory;
-using ini::ozzar_switch::OzzarMode;
-using ini::ozzar_switch::OzzarWay;
+using Mode = ini::IniDialect;
 
-ObjectType read(std::string_view keys, C category = C::Vehicle, OzzarMode mode = OzzarMode::Off,
+ObjectType read(std::string_view keys, C category = C::Vehicle, Mode mode = Mode::Classic,
                 std::string_view id = "TYPE") {
-    OzzarWay way(mode);
-    const IniFile ini = IniFile::from_str_classic("[TYPE]\n" + std::string(keys) + "\n");
-    return object_type_from_ini_section(id, ini.section_or_empty("TYPE"), category);
+    const IniFile ini = IniFile::from_str("[TYPE]\n" + std::string(keys) + "\n", Mode::Classic);
+    return object_type_from_ini_section(id, ini::SectionReader(ini.section_or_empty("TYPE"), {mode, nullptr}), category);
 }
 
 TEST(ObjectTypeReader, EmptyBuildingSection) {
@@ -128,7 +126,7 @@ TEST(ObjectTypeReader, ConversionsAfterReading) {
     EXPECT_FALSE(read("").guard_range.has_value());
     EXPECT_EQ(read("AIPlanningCount=300", C::Building).ai_planning_count, 44);
     EXPECT_EQ(read("AIPlanningCount=300", C::Vehicle).ai_planning_count, 0);
-    EXPECT_EQ(read("GapRadiusInCells=200", C::Vehicle, OzzarMode::On).gap_radius_in_cells, 200);
+    EXPECT_EQ(read("GapRadiusInCells=200", C::Vehicle, Mode::Ozzar).gap_radius_in_cells, 200);
 }
 
 TEST(ObjectTypeReader, MovementNames) {
@@ -158,7 +156,7 @@ TEST(ObjectTypeReader, ListsAbilitiesAndNames) {
         "Owner=Alpha,,Beta\nRequiredHouses=,,,\nVeteranAbilities=faster, SIGHT,STRONGERSTRONGERX,crusher\n"
         "Name=" + std::string(60, 'N') + "\nTurretAnim=mgtur" + std::string(15, 'x') + "\nExitCoord=1,2\n"
         "NaturalParticleLocation=1,,2\nDebrisMaximums=,,\nNoSpawnAlt=yes\nVHPScan=,Strong,none\n",
-        C::Vehicle, OzzarMode::Off, "mtnk");
+        C::Vehicle, Mode::Classic, "mtnk");
     EXPECT_EQ(t.owner, (std::vector<std::string>{"Alpha", "Beta"}));
     EXPECT_TRUE(t.required_houses_given_empty);
     EXPECT_TRUE(t.veteran_abilities[0]);
@@ -194,14 +192,11 @@ TEST(ObjectTypeReader, ListsAbilitiesAndNames) {
     // A value longer than a file line (set by an overlay) is read whole in Ozzar mode.
     IniSection long_section("TYPE");
     long_section.set("Owner", std::string(1500, 'O'));
-    {
-        OzzarWay way(OzzarMode::On);
-        EXPECT_EQ(object_type_from_ini_section("TYPE", long_section, C::Vehicle).owner.front().size(), 1500u);
-    }
-    {
-        OzzarWay way(OzzarMode::Off);
-        EXPECT_EQ(object_type_from_ini_section("TYPE", long_section, C::Vehicle).owner.front().size(), 127u);
-    }
+    EXPECT_EQ(object_type_from_ini_section("TYPE", ini::SectionReader(long_section, {Mode::Ozzar, nullptr}), C::Vehicle)
+                  .owner.front()
+                  .size(),
+              1500u);
+    EXPECT_EQ(object_type_from_ini_section("TYPE", long_section, C::Vehicle).owner.front().size(), 127u);
 }
 
 TEST(ObjectTypeReader, ExtensionKeys) {
@@ -214,7 +209,7 @@ TEST(ObjectTypeReader, ExtensionKeys) {
     EXPECT_TRUE(off.immune_to_abduction);
     EXPECT_TRUE(off.saboteur);
     const ObjectType on = read("NoManualFire=yes\nIgnoresFirestorm=yes\nKeepAlive=yes\nAmberiteHeal=yes",
-                               C::Vehicle, OzzarMode::On);
+                               C::Vehicle, Mode::Ozzar);
     EXPECT_TRUE(on.no_manual_fire);
     EXPECT_TRUE(on.ignores_firestorm);
     EXPECT_EQ(on.keep_alive, true);
@@ -236,15 +231,17 @@ TEST(ObjectTypeReader, ExtensionKeys) {
     EXPECT_EQ(warnings, std::vector<std::string>{"[TYPE] SelfHealGainType=Vehicles: expected noheal, infantry or units"});
 
     // Extension reads are attributed to their extension.
-    const IniFile ini = IniFile::from_str_classic("[TYPE]\nWreck=yes\nAIBuildLimit=3\nHealthBar.Hide=yes\nCost=5\n");
-    auto [t, reads] = ini::ozzar_switch::record(
-        [&] { return object_type_from_ini_section("TYPE", ini.section_or_empty("TYPE"), C::Vehicle); });
+    const IniFile ini = IniFile::from_str("[TYPE]\nWreck=yes\nAIBuildLimit=3\nHealthBar.Hide=yes\nCost=5\n", Mode::Classic);
+    ini::ReadRecorder recorder;
+    const ObjectType t = object_type_from_ini_section(
+        "TYPE", ini::SectionReader(ini.section_or_empty("TYPE"), {Mode::Classic, &recorder}), C::Vehicle);
+    const ini::KeyReads& reads = recorder.reads();
     EXPECT_TRUE(t.wreck);
     EXPECT_EQ(t.ai_build_limit, 3);
-    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(reads.thrane_keys(), "TYPE", "Wreck"));
-    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(reads.moltar_keys(), "TYPE", "AIBuildLimit"));
-    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(reads.pellux_keys(), "TYPE", "HealthBar.Hide"));
-    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(reads.outside_keys(), "TYPE", "Cost"));
+    EXPECT_TRUE(ini::KeyReads::found(reads.thrane_keys(), "TYPE", "Wreck"));
+    EXPECT_TRUE(ini::KeyReads::found(reads.moltar_keys(), "TYPE", "AIBuildLimit"));
+    EXPECT_TRUE(ini::KeyReads::found(reads.pellux_keys(), "TYPE", "HealthBar.Hide"));
+    EXPECT_TRUE(ini::KeyReads::found(reads.outside_keys(), "TYPE", "Cost"));
 }
 
 TEST(ObjectTypeReader, JumpjetParameters) {
