@@ -48,7 +48,11 @@ RuleSetBuilder& RuleSetBuilder::weapon(std::string name, std::optional<std::stri
                                        std::optional<std::string> projectile) {
     rs_.weapon_handles.insert_or_assign(name, WeaponHandle{static_cast<std::uint32_t>(rs_.weapon_records.size())});
     rs_.weapon_array.push_back({name, true});
-    rs_.weapon_records.push_back(WeaponType{std::move(name), std::move(warhead), std::move(projectile), 0, {}});
+    WeaponType w;
+    w.name = std::move(name);
+    w.warhead = std::move(warhead);
+    w.projectile = std::move(projectile);
+    rs_.weapon_records.push_back(std::move(w));
     return *this;
 }
 
@@ -68,7 +72,10 @@ RuleSetBuilder& RuleSetBuilder::projectile(std::string name) {
 
 RuleSetBuilder& RuleSetBuilder::super_weapon(std::string name, std::uint8_t kind) {
     rs_.super_weapon_names.push_back(name);
-    rs_.super_weapons.insert_or_assign(name, SuperWeaponType{name, kind});
+    SuperWeaponType sw;
+    sw.name = name;
+    sw.kind = kind;
+    rs_.super_weapons.insert_or_assign(name, std::move(sw));
     return *this;
 }
 

@@ -20,6 +20,9 @@ enum class VoxelAnimTypeId : std::uint32_t {};
 enum class ParticleSystemTypeId : std::uint32_t {};
 enum class ParticleTypeId : std::uint32_t {};
 
+// The process-wide serial of rule sets and sound-name tables: 1 first, never repeated.
+std::uint64_t next_rule_set_serial();
+
 template <typename H>
 constexpr std::uint32_t index_of(H h) {
     return static_cast<std::uint32_t>(h);

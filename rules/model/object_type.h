@@ -165,6 +165,22 @@ struct ObjectType {
     Foundation foundation;
     HouseMasks house_masks;
 
+    // Voices and sounds bound against the sound registry (the type sound
+    // binding). A three-state name: not given (nullopt), given as none, or a name.
+    using TriName = std::optional<std::optional<std::string>>;
+    std::vector<std::string> voice_select, voice_select_enslaved, voice_select_deactivated, voice_move, voice_attack,
+        move_sound, voice_comment, voice_feedback, voice_special_attack;
+    std::optional<std::string> voice_harvest, voice_deploy, voice_undeploy, voice_enter, voice_capture, voice_repair,
+        create_sound, damage_sound, sinking_sound, voice_sinking, voice_falling, turret_rotate_sound, activate_sound,
+        deactivate_sound, ambient_sound, buildup_sound, working_sound, not_working_sound, enter_water_sound,
+        leave_water_sound, mind_cleared_sound;
+    std::optional<std::string> voice_primary_weapon_attack, voice_primary_elite_weapon_attack,
+        voice_secondary_weapon_attack, voice_secondary_elite_weapon_attack;
+    std::optional<std::string> vehicle_thief_enter_sound, vehicle_thief_leave_sound;
+    TriName promote_veteran_sound, promote_elite_sound, cloak_sound, decloak_sound;
+    TriName voice_airstrike_attack, voice_airstrike_abort;  // Ozzar presentation
+    std::vector<std::string> sequence_sounds;               // bound sounds of the infantry sequences
+
     // ---- Keys of the type's own section ----
     bool hospital = false;  // "Hospital"
     bool armory = false;  // "Armory"

@@ -30,6 +30,7 @@
 #include "rules/model/general_rules.h"
 #include "rules/model/handles.h"
 #include "rules/model/object_type.h"
+#include "rules/model/sound_names.h"
 #include "rules/model/type_records.h"
 #include "rules/model/type_reference_values.h"
 #include "util/save/lookup_hash.h"
@@ -53,9 +54,6 @@ struct NativeTechnoEntry {
     std::string name;
     std::optional<TypeHandle> handle;
 };
-
-// The process-wide rule-set serial: 1 for the first rule set, never repeated.
-std::uint64_t next_rule_set_serial();
 
 // A list borrowed from a cache or built for the call.
 using DebrisIds = std::variant<const std::vector<std::optional<VoxelAnimTypeId>>*,
@@ -188,6 +186,14 @@ struct RuleSet {
 
     std::uint64_t serial = 0;
 
+    // Sound names: the table, and the sources it is built from besides the
+    // records (the mind-control sounds, two further names of the projection,
+    // the overlay sounds by overlay index).
+    SoundNames sound_names;
+    std::array<std::optional<std::string>, 3> mind_control_sounds;
+    std::array<std::optional<std::string>, 2> further_sounds;
+    std::vector<std::optional<std::string>> overlay_sounds;
+
     // ---- Object types ----
     std::optional<TypeHandle> type_handle(std::string_view name) const;
     const ObjectType* object(std::string_view name) const;
@@ -258,6 +264,11 @@ struct RuleSet {
     const SuperWeaponTargetPolicy* super_weapon_target_policy(std::string_view name) const;
     bool super_weapon_uses_ai_targeting(std::string_view name) const;
     bool is_ozzar_prerequisite_alternate(ObjectCategory c, std::string_view name) const;
+
+    // ---- Sound names ----
+    SoundName sound_name(std::string_view name) const { return sound_names.name(name); }
+    // Builds a new table from the sources, in their fixed order, under a new serial.
+    void rebuild_sound_names();
 
     // ---- Handle caches ----
     DebrisIds object_debris_types(const ObjectType& t) const;

@@ -4,6 +4,7 @@
 // types and particle types. Their full readers belong to the other gameplay
 // type readers; these records grow there.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,7 @@ struct WeaponType {
     std::optional<std::string> warhead;     // "Warhead"
     std::optional<std::string> projectile;  // "Projectile"
     std::int32_t damage = 0;                // "Damage"
+    std::array<std::vector<std::string>, 2> sound_lists;  // "Report", "DownSound"
     WeaponParts parts;
 };
 
@@ -58,6 +60,7 @@ struct SuperWeaponTargetPolicy {
 struct SuperWeaponType {
     std::string name;
     std::uint8_t kind = 255;  // SuperWeaponKind code; 255 unset
+    std::array<std::optional<std::string>, 3> sounds;  // two sound names and an optional third
 };
 
 struct OzzarSuperWeaponMetadata {
