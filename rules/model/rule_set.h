@@ -27,6 +27,7 @@
 #include <variant>
 #include <vector>
 
+#include "rules/model/country_rules.h"
 #include "rules/model/general_rules.h"
 #include "rules/model/handles.h"
 #include "rules/model/object_type.h"
@@ -194,6 +195,19 @@ struct RuleSet {
     std::array<std::optional<std::string>, 2> further_sounds;
     std::vector<std::optional<std::string>> overlay_sounds;
 
+    // Countries and sides.
+    std::vector<std::string> country_names;  // registry order; a CountryIdx indexes it
+    std::unordered_map<std::string, CountryRules> country_rules_by_name;
+    NameMap<CountryIdx> country_index_map;     // upper-case names
+    NameMap<CountryIdx> house_name_index_map;  // upper-case names
+    std::vector<std::optional<SideIdx>> country_sides;
+    NameMap<SideIdx> side_index_map;  // upper-case names
+    std::vector<SideRules> sides;
+    SideFallbacks side_fallbacks;
+    // Power plants by side kind: ZAZPowerPlant; ZidRegularPower, ZidAdvancedPower; ThirdPowerPlant.
+    std::optional<std::string> zaz_power_plant, zid_regular_power, zid_advanced_power, third_power_plant;
+    CommanderFeedback commander_feedback_settings;
+
     // ---- Object types ----
     std::optional<TypeHandle> type_handle(std::string_view name) const;
     const ObjectType* object(std::string_view name) const;
@@ -265,6 +279,73 @@ struct RuleSet {
     bool super_weapon_uses_ai_targeting(std::string_view name) const;
     bool is_ozzar_prerequisite_alternate(ObjectCategory c, std::string_view name) const;
 
+    // ---- Countries and sides ----
+    std::optional<CountryIdx> country_index(std::string_view name) const;
+    const CountryRules* country_rules(std::string_view name) const;
+    std::optional<CountryIdx> country_index_of_name(std::string_view name) const;
+    std::optional<CountryIdx> ozzar_find_country(std::string_view name) const;
+    std::optional<std::string> scenario_country_name(std::optional<std::string_view> name) const;
+    std::optional<CountryIdx> trigger_house_type_index(std::string_view name) const;
+    std::optional<SideIdx> country_side_index(std::string_view name) const;
+    std::optional<std::int32_t> country_side_index_raw(std::string_view name) const;
+    std::optional<SideIdx> side_index(std::string_view name) const;
+    // The house type index of a name: -2 for "<random>", -1 for no country.
+    std::int32_t house_type_index(std::string_view name) const;
+
+    bool country_multiplay(std::string_view name) const;
+    bool country_multiplay_passive(std::string_view name) const;
+    bool country_wall_owner(std::string_view name) const;
+    float country_income_mult(std::string_view name) const;
+    std::array<float, 5> country_cost_mults(std::string_view name) const;
+    std::array<float, 3> country_speed_mults(std::string_view name) const;
+    float country_armor_mult_for_type(std::string_view name, const ObjectType& t) const;
+    float country_build_time_mult_for_type(std::string_view name, const ObjectType& t) const;
+    std::array<double, 7> country_difficulty_biases(std::string_view name) const;
+    std::int32_t country_color_scheme(std::string_view name) const;
+    std::pair<std::optional<std::string>, std::optional<std::string>> country_display_name_sources(
+        std::string_view name) const;
+    std::optional<std::string> country_parent_name(std::string_view name) const;
+    std::uint32_t country_owner_mask(std::string_view name) const;
+    bool country_gives_bounty(std::string_view name) const;
+    std::uint8_t country_degrades(std::string_view name) const;
+    bool country_can_be_driven(std::string_view name) const;
+    std::optional<std::vector<std::string>> country_start_in_multiplayer_types(std::string_view name) const;
+    bool country_start_in_multiplayer_with_const(std::string_view name) const;
+    bool country_starts_veteran(std::string_view name, const ObjectType& t) const;
+
+    std::optional<std::string> country_flag_surface(std::string_view name) const;
+    std::optional<std::string> country_insignia_pcx(CountryIdx index) const;
+    std::optional<std::string> country_taunt_pattern_by_index(CountryIdx index) const;
+    std::optional<std::string> country_status_key(std::string_view name) const;
+    std::int32_t country_list_index(std::string_view name) const;
+    std::int32_t country_random_weight(std::string_view name) const;
+    std::int32_t country_ai_random_weight(std::string_view name) const;
+    std::optional<std::string> country_parachute_anim(std::string_view name) const;
+    std::optional<std::string> country_paradrop_aircraft(std::string_view name) const;
+    std::optional<std::pair<std::vector<std::string>, std::vector<std::int32_t>>> country_paradrop_lists(
+        std::string_view name) const;
+    std::vector<std::int32_t> ozzar_power_plants(std::string_view country, std::int32_t side_kind) const;
+
+    std::optional<std::string> side_disguise(std::int32_t side) const;
+    std::optional<std::string> side_crew(std::int32_t side) const;
+    std::optional<std::string> side_engineer(std::int32_t side) const;
+    std::optional<std::string> side_technician(std::int32_t side) const;
+    std::optional<std::pair<std::vector<std::string>, std::vector<std::int32_t>>> side_paradrop(std::int32_t side) const;
+    std::optional<std::string> side_paradrop_aircraft(std::int32_t side) const;
+    std::optional<std::optional<std::string>> side_parachute_override(std::int32_t side) const;
+    std::optional<std::string> side_hunter_seeker(std::int32_t side) const;
+    std::optional<std::pair<std::optional<std::string>, std::optional<std::string>>> side_graphical_text(
+        std::int32_t side) const;
+    std::optional<Rgb8> side_tooltip_color(std::int32_t side) const;
+    std::optional<std::int32_t> side_message_text_color_index(std::int32_t side) const;
+    std::optional<std::int32_t> side_eva_voice_index(std::int32_t side) const;
+    std::optional<std::int32_t> side_survivor_divisor(std::int32_t side) const;
+    std::optional<std::vector<std::int32_t>> side_base_defense_counts(std::int32_t side) const;
+    std::vector<std::string> base_defense_types(std::int32_t side) const;
+
+    bool structure_type_selectable(std::string_view name) const;
+    CommanderFeedback commander_feedback() const { return commander_feedback_settings; }
+
     // ---- Sound names ----
     SoundName sound_name(std::string_view name) const { return sound_names.name(name); }
     // Builds a new table from the sources, in their fixed order, under a new serial.
@@ -291,6 +372,7 @@ struct RuleSet {
 
 private:
     const std::int32_t* find_upper_art_height(std::string_view image) const;
+    const ParadropList& general_paradrop(std::int32_t side) const;
 };
 
 }  // namespace zarnik::rules::model
