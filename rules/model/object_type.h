@@ -19,6 +19,7 @@
 #include "rules/model/handles.h"
 #include "rules/model/locomotor_type.h"
 #include "rules/model/type_records.h"
+#include "rules/model/weapon_offsets.h"
 #include "util/save/saved.h"
 
 namespace zarnik::rules::model {
@@ -158,6 +159,8 @@ struct ObjectType {
     std::array<std::optional<std::string>, kWeaponSlots> weapon_slot_names{};
     std::array<std::optional<std::string>, kWeaponSlots> elite_weapon_slot_names{};
     TypeWeapons weapons;
+    WeaponOffsets weapon_offsets;                       // bound wholesale by the projection
+    std::vector<std::string> additional_super_weapons;  // granted besides the type's own keys
 
     std::vector<std::string> debris_types;  // "DebrisTypes"
     ResolvedDebris resolved_debris;
