@@ -96,6 +96,7 @@ inline Triple read_coord_tokens(Reader in, std::string_view key, Triple def) {
 inline Triple read_coord3_fold(Reader in, std::string_view key, Triple def) {
     return ini::read_coord3_fold(in, key, def);
 }
+inline Rgb read_color_rgb(Reader in, std::string_view key, Rgb def) { return ini::read_color_rgb(in, key, def); }
 inline bool is_none_name(std::string_view text) { return ini::is_native_none_type_name(text); }
 
 // Extension dialects.
