@@ -147,6 +147,7 @@ struct ObjectType {
     BuildCategory build_cat = BuildCategory::Absent;  // "BuildCat"
     std::optional<std::string> to_overlay;
     std::optional<std::string> undeploys_into;
+    std::optional<std::string> custom_palette;  // the building's own palette name
     std::optional<double> factory_plant_multiplier;  // Ozzar "FactoryPlant.Multiplier"
     std::optional<std::int32_t> radial_indicator_radius;  // Ozzar presentation, cells
     std::optional<bool> mass_selectable;  // building extension "MassSelectable"
