@@ -66,6 +66,9 @@ inline std::optional<Pair> read_int_fields_present(Reader in, std::string_view k
     return ini::read_int_fields_present(in, key, size, current, fill);
 }
 inline std::vector<std::string_view> registry_ids(const Reader& in) { return in.section().registry_ids(); }
+inline std::int32_t read_speed(Reader in, std::string_view key, std::int32_t def) {
+    return ini::read_speed(in, key, def);
+}
 inline std::int32_t read_techno_speed(Reader in, std::string_view key, std::int32_t def) {
     return ini::read_techno_speed(in, key, def);
 }
