@@ -13,8 +13,8 @@
 //     ZARNIK_TRY_ASSIGN(header.size, read_u32(in));   // to an existing object
 //
 // The error is moved out and returned as std::unexpected; it must convert
-// implicitly to E. Where it needs translating, translate it in the argument:
-// ZARNIK_TRY(open(path).transform_error(to_store_error)).
+// implicitly to E (give E a converting constructor, or translate the error
+// before: this standard library has no std::expected::transform_error yet).
 
 #include <concepts>
 #include <expected>

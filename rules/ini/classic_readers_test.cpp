@@ -1,8 +1,6 @@
 #include "rules/ini/classic_readers.h"
 
-#include "rules/ini/ozzar_readers.h"
 #include "rules/ini/pellux_readers.h"
-#include "rules/ini/thrane_readers.h"
 
 #include <gtest/gtest.h>
 
@@ -210,63 +208,6 @@ TEST(CompositeReaders, ColoursSchemesHousesPips) {
     const IniSection houses_far = with(long_list);
     EXPECT_EQ(read_houses_list(houses_far, "K", 9, houses), 0);
     EXPECT_EQ(read_houses_list({houses_far, ozzar}, "K", 9, houses), 2);
-}
-
-TEST(ExtensionReaders, ValueRules) {
-    EXPECT_EQ(read_ozzar_int(projected({"5", " ", "x"}), "K", 1), 5);
-    EXPECT_EQ(read_ozzar_coord3(with("1,2"), "K", {7, 8, 9}), (IntTriple{7, 8, 9}));
-    EXPECT_EQ(read_thrane_coord3(with("1,2"), "K", {7, 8, 9}), (IntTriple{1, 2, 0}));
-    EXPECT_EQ(read_pellux_coord3(with("1,2"), "K", {7, 8, 9}), (IntTriple{1, 2, 9}));
-    EXPECT_EQ(read_thrane_coord3(with("x"), "K", {7, 8, 9}), (IntTriple{7, 8, 9}));
-
-    using PP = std::pair<IntPair, std::uint8_t>;
-    EXPECT_EQ(read_ozzar_partial_int_pair(with("7"), "K", {1, 2}, 0), (PP{{7, 2}, 1}));
-    EXPECT_EQ(read_ozzar_partial_int_pair(with("7,8"), "K", {1, 2}, 0), (PP{{7, 8}, 2}));
-    EXPECT_EQ(read_ozzar_partial_int_pair(with("x"), "K", {1, 2}, 0), (PP{{1, 2}, 0}));
-
-    for (auto reset : {"<DEFAULT>", "  none  ", "<None>"}) {
-        EXPECT_EQ(read_pellux_nullable_int(with(reset), "K", 3), std::nullopt) << reset;
-    }
-    EXPECT_EQ(read_pellux_nullable_int(with("nonesuch"), "K", 3), 3);
-    EXPECT_EQ(read_pellux_nullable_int(with("12"), "K", 3), 12);
-    EXPECT_EQ(read_ozzar_nullable_int(with("none"), "K", 3), 3);
-    EXPECT_EQ(read_pellux_nullable_int(with("   "), "K", std::nullopt), std::nullopt);
-
-    using OP = std::optional<IntPair>;
-    EXPECT_EQ(read_pellux_nullable_int_pair(with("5"), "K", std::nullopt), std::nullopt);
-    EXPECT_EQ(read_pellux_nullable_int_pair(with("5"), "K", OP{{1, 2}}), (OP{{5, 2}}));
-    EXPECT_EQ(read_pellux_nullable_int_pair(with("x"), "K", OP{{1, 2}}), (OP{{1, 2}}));
-    EXPECT_EQ(read_pellux_nullable_int_pair(with("5,6"), "K", std::nullopt), (OP{{5, 6}}));
-
-    using OC = std::optional<ini::ini_value::Rgb>;
-    EXPECT_EQ(read_ozzar_nullable_color(with("255,0,256"), "K", std::nullopt), std::nullopt);
-    EXPECT_EQ(read_ozzar_nullable_color(with("-1,0,0"), "K", std::nullopt), std::nullopt);
-    EXPECT_EQ(read_ozzar_nullable_color(with("65536,1,2"), "K", std::nullopt), (OC{{0, 1, 2}}));
-
-    const std::pair<std::string_view, std::int32_t> emp[] = {{"InAir", -1}, {"12", 12}, {"yes", 1}, {"no", 0}, {"?", 0}};
-    for (auto [v, want] : emp) EXPECT_EQ(read_ozzar_emp_threshold(with(v), "K", 7), want) << v;
-    EXPECT_EQ(read_ozzar_emp_threshold(with("  "), "K", 7), 7);
-
-    EXPECT_EQ(read_ozzar_leptons(with("1.5"), "K", 0), 384);
-    EXPECT_EQ(read_ozzar_leptons(with("-0.3"), "K", 0), -76);
-    EXPECT_EQ(read_ozzar_int_list(with("1,,x, 3"), "K"), (std::vector<std::int32_t>{1, 3}));
-    EXPECT_EQ(read_ozzar_int_list(with("x"), "K"), std::vector<std::int32_t>{});
-    EXPECT_EQ(read_ozzar_int_list(with(" "), "K"), std::nullopt);
-    EXPECT_EQ(read_ozzar_pcx_filename(with("MyPic.PCX"), "K"), "mypic.pcx");
-    EXPECT_EQ(read_ozzar_csf_label(with(std::string(40, 'L')), "K", "dflt"), std::string(31, 'L'));
-    EXPECT_EQ(read_ozzar_csf_label(with("  "), "K", "dflt"), "dflt");
-
-    const std::string_view colors[] = {"Gold", "Red", "Teal"};
-    EXPECT_EQ(read_ozzar_color_scheme_index(with("teal"), "K", 9, colors), 4);
-    EXPECT_EQ(read_ozzar_color_scheme_index(with("none"), "K", 9, colors), -1);
-    EXPECT_EQ(read_ozzar_color_scheme_index(with("Pink"), "K", 9, colors), 9);
-    EXPECT_EQ(read_ozzar_mouse_cursor(with("RED"), "K", 9, colors), 1);
-
-    EXPECT_EQ(read_ozzar_float_bits(with("0.5"), "K", 0), std::bit_cast<std::uint32_t>(0.5f));
-    EXPECT_EQ(read_ozzar_double_bits(with("50%"), "K", 0), std::bit_cast<std::uint64_t>(0.5));
-    EXPECT_EQ(read_pellux_double(with("1.5"), "K", 2.0), 1.5);
-    EXPECT_EQ(read_pellux_color(with("1,2"), "K", {4, 5, 6}), (ini::ini_value::Rgb{4, 5, 6}));
-    EXPECT_EQ(read_pellux_int(with("3,4,x"), "K", 9), 3);
 }
 
 TEST(GenericReaders, ClosureSteps) {

@@ -2,6 +2,7 @@
 
 #include "assets/archive/mix_hash.h"
 #include "rules/ini/ini_access.h"
+#include "rules/ini/ini_value.h"
 #include "rules/ini/ozzar_syntax.h"
 #include "util/fatal.h"
 #include "util/classic/string_routines.h"

@@ -12,10 +12,8 @@
 // of the same code (U+0000 to U+00FF); CRCs and the canonical text turn it
 // back into bytes one per character.
 
-#include "rules/ini/ini_value.h"
 #include "util/save/saved.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>

@@ -6,7 +6,9 @@
 // notes nothing, so `read_int(section, "Key", 0)` reads classically; a caller
 // reading the Ozzar way, or recording reads, says so:
 // `read_int({section, {IniDialect::Ozzar, &recorder}}, "Key", 0)`.
-// The generic folds below are the building blocks of every typed reader.
+// A reader borrows its section and recorder; it is a cheap value, passed by
+// copy, that must not outlive them. The generic folds below are the building
+// blocks of every typed reader.
 
 #include "rules/ini/ini_parser.h"
 #include "rules/ini/ini_value.h"

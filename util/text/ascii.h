@@ -21,6 +21,9 @@ constexpr bool is_hex_digit(char c) noexcept {
 
 constexpr char to_lower(char c) noexcept { return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 constexpr char to_upper(char c) noexcept { return is_lower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
+// Wide code units and code points: the same ASCII-only rule.
+constexpr char16_t to_lower(char16_t c) noexcept { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+constexpr char32_t to_lower(char32_t c) noexcept { return c >= U'A' && c <= U'Z' ? c + 32 : c; }
 
 // In-place forms, for text the caller already owns.
 constexpr void lower_in_place(std::string& text) noexcept {
