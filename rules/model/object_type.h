@@ -18,6 +18,7 @@
 #include "rules/model/general_rules.h"
 #include "rules/model/handles.h"
 #include "rules/model/locomotor_type.h"
+#include "rules/model/missile_spawn.h"
 #include "rules/model/type_records.h"
 #include "rules/model/weapon_offsets.h"
 #include "util/save/saved.h"
@@ -148,6 +149,8 @@ struct ObjectType {
     std::optional<std::string> to_overlay;
     std::optional<std::string> undeploys_into;
     std::optional<std::string> custom_palette;  // the building's own palette name
+    std::optional<OzzarCustomMissile> ozzar_missile;  // the Ozzar techno extension's own missile
+    AirstrikeSettings airstrike;
     std::optional<double> factory_plant_multiplier;  // Ozzar "FactoryPlant.Multiplier"
     std::optional<std::int32_t> radial_indicator_radius;  // Ozzar presentation, cells
     std::optional<bool> mass_selectable;  // building extension "MassSelectable"

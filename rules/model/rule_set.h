@@ -178,6 +178,7 @@ struct RuleSet {
     GeneralRules general;
     std::optional<std::string> prism_type;  // "PrismType"
     double c4_delay = 0.03;                 // "C4Delay", minutes
+    MissileSpawnRules missile_spawn;
     std::set<TypeHandle> ozzar_prerequisite_alternates;
     // The art heights ("Height") of the art registry, by upper-case image name.
     NameMap<std::int32_t> art_heights;
@@ -273,6 +274,10 @@ struct RuleSet {
                                                       const std::vector<std::string>& overlay_names) const;
 
     // ---- C4, super weapons and prerequisites ----
+    // The missile parameters a rocket flies with, and whether they are the cruise missile's.
+    std::pair<const MissileSpawnParams*, bool> rocket_block(std::string_view rocket) const;
+    RocketTypeExt rocket_type_ext(std::string_view rocket) const;
+    std::optional<std::int32_t> spawn_missile_wait_frames(std::string_view missile) const;
     std::int32_t c4_delay_frames() const;
     std::int32_t c4_flash_frames() const;
     const SuperWeaponTargetPolicy* super_weapon_target_policy(std::string_view name) const;

@@ -169,6 +169,54 @@ const ObjectType* RuleSet::first_building_type_for_overlay(std::uint8_t index,
     return nullptr;
 }
 
+namespace {
+const OzzarCustomMissile* custom_missile(const RuleSet& rs, std::string_view name, bool require_custom) {
+    if (!rs.ozzar_rules) return nullptr;
+    const ObjectType* t = rs.object_in_category(ObjectCategory::Aircraft, name);
+    if (!t || !t->ozzar_missile) return nullptr;
+    if (require_custom && !t->ozzar_missile->custom) return nullptr;
+    return &*t->ozzar_missile;
+}
+}  // namespace
+
+std::pair<const MissileSpawnParams*, bool> RuleSet::rocket_block(std::string_view rocket) const {
+    const MissileSpawnParams* p = nullptr;
+    if (const auto* m = custom_missile(*this, rocket, true)) {
+        p = &m->params;
+    } else {
+        p = &missile_spawn.params(missile_spawn.rocket_family(rocket));
+    }
+    return {p, util::classic::eq_ignore_ascii_case(p->type_name, missile_spawn.cmisl.type_name)};
+}
+
+RocketTypeExt RuleSet::rocket_type_ext(std::string_view rocket) const {
+    const auto* m = custom_missile(*this, rocket, false);
+    if (!m) return {};
+    RocketTypeExt r;
+    r.takeoff_anim = m->takeoff_anim;
+    r.trailer_anim = m->trailer_anim;
+    r.trailer_separation = m->trailer_separation;
+    if (m->custom) {
+        r.weapon = m->weapon;
+        r.elite_weapon = m->elite_weapon;
+    }
+    return r;
+}
+
+std::optional<std::int32_t> RuleSet::spawn_missile_wait_frames(std::string_view missile) const {
+    const MissileSpawnParams* p = nullptr;
+    if (const auto* m = custom_missile(*this, missile, true)) {
+        p = &m->params;
+    } else {
+        auto family = missile_spawn.family_of(missile);
+        if (!family) return std::nullopt;
+        p = *family == MissileFamily::V3Rocket ? &missile_spawn.v3 : &missile_spawn.dmisl;
+    }
+    const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(p->pause_frames) +
+                                               static_cast<std::uint32_t>(p->tilt_frames));
+    return std::max(0, sum);
+}
+
 std::int32_t RuleSet::c4_delay_frames() const {
     return MaskedX87Chop53::ftol_i32_low_masked(MaskedX87Chop53::mul(load(c4_delay), load(900.0)));
 }
