@@ -14,11 +14,14 @@
 #include <utility>
 #include <vector>
 
+#include "rules/model/ai_lists.h"
+#include "rules/model/art_records.h"
 #include "rules/model/foundation.h"
 #include "rules/model/general_rules.h"
 #include "rules/model/handles.h"
 #include "rules/model/locomotor_type.h"
 #include "rules/model/missile_spawn.h"
+#include "rules/model/prerequisite.h"
 #include "rules/model/type_records.h"
 #include "rules/model/weapon_offsets.h"
 #include "util/save/saved.h"
@@ -81,6 +84,39 @@ struct JumpjetParams {
 };
 // An integer jumpjet speed as 16.16, saturated at 32768 and -32768.
 std::int32_t jumpjet_speed_fixed(std::int32_t v);
+
+// Which factories may build a type (the Ozzar extension).
+struct OzzarFactoryOwners {
+    std::int32_t phase = 0;
+    std::vector<std::int32_t> built_at;
+    std::vector<std::uint16_t> allowed, forbidden;
+    bool permanent = false, has_all_plans = false;
+    friend bool operator==(const OzzarFactoryOwners&, const OzzarFactoryOwners&) = default;
+};
+
+// The Ozzar EMP behaviour of a type.
+struct EmpTypeRules {
+    std::uint64_t modifier = 0;
+    std::int32_t threshold = 0;
+    bool immune = false, veteran_immune = false, elite_immune = false;
+    std::optional<std::optional<std::string>> sparkles;  // not given, given as none, or a name
+    friend bool operator==(const EmpTypeRules&, const EmpTypeRules&) = default;
+};
+
+struct PromotionAbilities {
+    std::array<bool, 18> veteran{}, elite{};
+    friend bool operator==(const PromotionAbilities&, const PromotionAbilities&) = default;
+};
+
+// The processed type's Ozzar techno values that `bind_ozzar_techno_rules` copies.
+struct OzzarTechnoBinding {
+    std::optional<EmpTypeRules> emp_type;
+    std::optional<PromotionAbilities> promotion_abilities;
+    bool cloak_allowed = false;
+    std::optional<std::int32_t> turret_rot_override;
+    std::optional<bool> aircraft_crashable;
+    std::pair<std::uint64_t, std::uint64_t> curtain_modifiers{};
+};
 
 // The three house bit masks of a type, over house-type indices.
 struct HouseMasks {
@@ -150,6 +186,20 @@ struct ObjectType {
     std::optional<std::string> undeploys_into;
     std::optional<std::string> custom_palette;  // the building's own palette name
     std::optional<OzzarCustomMissile> ozzar_missile;  // the Ozzar techno extension's own missile
+
+    // Bound by the projection from the processed type.
+    SecretLabRules secret_lab;
+    OzzarFactoryOwners factory_owners;
+    AircraftTrailer aircraft_trailer;
+    std::string selection_group;
+    std::optional<EmpTypeRules> emp_type;
+    std::optional<PromotionAbilities> promotion_abilities;
+    bool cloak_allowed = false;
+    std::optional<std::int32_t> turret_rot_override;
+    std::optional<bool> aircraft_crashable;
+    std::pair<std::uint64_t, std::uint64_t> curtain_modifiers{};
+    std::vector<Prerequisite> prerequisites;                     // the resolved list
+    std::vector<std::vector<Prerequisite>> extra_prerequisites;  // the Ozzar extra lists
     AirstrikeSettings airstrike;
     std::optional<double> factory_plant_multiplier;  // Ozzar "FactoryPlant.Multiplier"
     std::optional<std::int32_t> radial_indicator_radius;  // Ozzar presentation, cells
