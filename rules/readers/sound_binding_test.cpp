@@ -129,5 +129,20 @@ TEST(SoundNamesTable, FirstAppearanceKeepsItsIndexAndSerialsGoStale) {
     EXPECT_EQ(other.resolve(nullptr), "NotARule");
 }
 
+TEST(SoundNamesTable, NamesBeginningWithNulStayWholeAndDistinct) {
+    const std::string nul_name("\0Boom", 5);
+    const std::vector<std::string> names{nul_name, "Boom", std::string("\0", 1)};
+    const SoundNames table = SoundNames::build(names);
+    ASSERT_EQ(table.names().size(), 3u);
+    EXPECT_EQ(table.names()[0], nul_name);
+    EXPECT_EQ(table.index_of_name(nul_name), 0u);
+    EXPECT_EQ(table.index_of_name("Boom"), 1u);
+    EXPECT_EQ(table.name(nul_name).resolve(&table), std::string_view(nul_name));
+
+    RuleSet rs = testsupport::RuleSetBuilder().type(ObjectCategory::Vehicle, std::string("\0TANK", 5)).build();
+    EXPECT_TRUE(rs.type_handle(std::string_view("\0tank", 5)));
+    EXPECT_FALSE(rs.type_handle("TANK"));
+}
+
 }  // namespace
 }  // namespace zarnik::rules::readers
