@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "rules/ini/classic_float.h"
+#include "util/fatal.h"
 #include "util/int128.h"
 #include "util/classic/x87_masked.h"
 
@@ -73,6 +74,11 @@ std::int32_t to_fixed_16_16(float f) {
     if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
     if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(value);
+}
+
+std::int32_t real_to_fixed_16_16(double x) {
+    if (std::isnan(x)) util::fatal("NaN");
+    return to_fixed_16_16(static_cast<float>(x));
 }
 
 std::int32_t cloak_delay_frames(double minutes) {

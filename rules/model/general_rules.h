@@ -344,6 +344,9 @@ namespace general_conversions {
 std::int32_t chance_threshold(double p);
 // A float as signed 16.16: nearest, ties to even; 0 below 2^-17; saturated.
 std::int32_t to_fixed_16_16(float f);
+// A real rounded to a float, then to 16.16 (ice weights, radiation factors);
+// a NaN is a broken invariant ("NaN"): the rules parser never yields one.
+std::int32_t real_to_fixed_16_16(double x);
 // CloakDelay: minutes × 900.0, truncated, saturated; NaN gives 0.
 std::int32_t cloak_delay_frames(double minutes);
 // HarvesterDumpRate: ceiling of minutes × 900.0 clamped to 0..65535.

@@ -47,7 +47,7 @@ void read_sound(Section s, GeneralRules& g, GeneralSound which, std::string_view
 }
 
 std::int32_t fixed_of_real(Section s, std::string_view key, double def) {
-    return conv::to_fixed_16_16(static_cast<float>(ini_read::read_double(s, key, def)));
+    return conv::real_to_fixed_16_16(ini_read::read_double(s, key, def));
 }
 
 float float_of_real(Section s, std::string_view key, float current) {

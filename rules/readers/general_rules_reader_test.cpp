@@ -8,6 +8,7 @@
 #include <string>
 
 #include "testsupport/x87_hardware.h"
+#include "util/fatal.h"
 
 namespace zarnik::rules::readers {
 namespace {
@@ -210,6 +211,13 @@ TEST(GeneralConversions, ChanceThresholdAgainstExactFractions) {
         {4.656612877414201e-10, 1}, {-0.5, 0}, {1.0, 2147483647}, {NAN, 2147483647},
     };
     for (const auto& c : cases) EXPECT_EQ(conv::chance_threshold(c.p), c.expect) << c.p;
+}
+
+TEST(GeneralConversions, TheNaNPathIsFatalAndUnreachableFromText) {
+    EXPECT_THROW((void)conv::real_to_fixed_16_16(NAN), util::FatalError);
+    EXPECT_EQ(conv::real_to_fixed_16_16(2.5), 163840);
+    // Rules text never yields a NaN: "nan" reads as 0.
+    EXPECT_EQ(read("[General]\nIceCrackingWeight=nan\n").ice.cracking_weight, 0);
 }
 
 TEST(GeneralConversions, FixedFormRoundsHalfToEven) {

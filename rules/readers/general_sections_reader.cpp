@@ -19,7 +19,7 @@ auto load(double v) { return MaskedX87Chop53::load_f64(std::bit_cast<std::uint64
 std::int32_t at_least_one(std::int32_t v) { return v < 2 ? 1 : v; }
 
 std::int32_t fixed_of(Reader s, std::string_view key, double def) {
-    return model::general_conversions::to_fixed_16_16(static_cast<float>(ini_read::read_double(s, key, def)));
+    return model::general_conversions::real_to_fixed_16_16(ini_read::read_double(s, key, def));
 }
 
 }  // namespace
