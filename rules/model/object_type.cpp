@@ -53,4 +53,16 @@ std::int32_t jumpjet_speed_fixed(std::int32_t v) {
     return v * 65536;
 }
 
+void JumpjetOverride::apply_to(JumpjetParams& p) const {
+    if (turn_rate) p.turn_rate = *turn_rate;
+    if (speed) p.speed = jumpjet_speed_fixed(*speed);
+    if (climb) p.climb = *climb;
+    if (crash) p.crash = *crash;
+    if (height) p.height = *height;
+    if (accel) p.accel = *accel;
+    if (wobbles) p.wobbles = *wobbles;
+    if (deviation) p.deviation = *deviation;
+    if (no_wobbles) p.no_wobbles = *no_wobbles;
+}
+
 }  // namespace zarnik::rules::model

@@ -85,6 +85,18 @@ struct JumpjetParams {
 // An integer jumpjet speed as 16.16, saturated at 32768 and -32768.
 std::int32_t jumpjet_speed_fixed(std::int32_t v);
 
+// Jumpjet values that replace a type's own where present.
+struct JumpjetOverride {
+    std::optional<std::int32_t> turn_rate;
+    std::optional<std::int32_t> speed;  // an integer speed, converted when applied
+    std::optional<float> climb, crash;
+    std::optional<std::int32_t> height;
+    std::optional<float> accel, wobbles;
+    std::optional<std::int32_t> deviation;
+    std::optional<bool> no_wobbles;
+    void apply_to(JumpjetParams& p) const;
+};
+
 // Which factories may build a type (the Ozzar extension).
 struct OzzarFactoryOwners {
     std::int32_t phase = 0;

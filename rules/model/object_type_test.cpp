@@ -76,6 +76,17 @@ TEST(ObjectTypeRecords, HouseBitsWrapInsteadOfShiftingNegatively) {
     EXPECT_EQ(m, (HouseMasks{0, 0, 2}));
 }
 
+TEST(ObjectTypeRecords, JumpjetOverrides) {
+    JumpjetParams p;
+    JumpjetOverride o;
+    o.speed = 40000;
+    o.height = 700;
+    o.apply_to(p);
+    EXPECT_EQ(p.speed, 2147483647);
+    EXPECT_EQ(p.height, 700);
+    EXPECT_EQ(p.turn_rate, 4);
+}
+
 TEST(LocomotorTypes, SavedIndicesAndNames) {
     expect_round_trip(SpeedType::Invalid, "08000000");
     expect_round_trip(MovementZone::Invalid, "00000000");
