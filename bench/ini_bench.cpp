@@ -1,7 +1,8 @@
 // The rules INI parser against libinih on the same generated 4 MB rules-like
 // file (5000 sections of about 40 keys, some keys repeated, CRLF lines), key
-// lookups through the classic CRC index, and the Ozzar syntax with 5000
-// sections that inherit through their headers.
+// lookups through the classic CRC index against the same lookups in inih's
+// hash-map store, and the Ozzar syntax with 5000 sections that inherit
+// through their headers against inih storing the same text.
 #include <benchmark/benchmark.h>
 #include <ini.h>
 
@@ -116,6 +117,37 @@ void BM_IniGetMillion(benchmark::State& state) {
 }
 BENCHMARK(BM_IniGetMillion)->Unit(benchmark::kMillisecond);
 
+// The same million lookups in libinih's store (section -> key -> value in
+// standard hash maps), the obvious way to hold what inih reads.
+void BM_InihStoreGetMillion(benchmark::State& state) {
+    using Store = std::unordered_map<std::string, std::unordered_map<std::string, std::string>>;
+    Store store;
+    ini_parse_string(
+        rules_text().c_str(),
+        [](void* user, const char* section, const char* name, const char* value) {
+            (*static_cast<Store*>(user))[section].try_emplace(name, value);
+            return 1;
+        },
+        &store);
+    std::vector<std::pair<std::string, std::string>> queries;
+    std::mt19937 rng(3);
+    for (int i = 0; i < 1000; ++i) {
+        queries.emplace_back("Type" + std::to_string(rng() % 5000), "Key" + std::to_string(rng() % 45));
+    }
+    for (auto _ : state) {
+        std::size_t found = 0;
+        for (int round = 0; round < 1000; ++round) {
+            for (const auto& [section, key] : queries) {
+                const auto s = store.find(section);
+                found += s != store.end() && s->second.contains(key);
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 1000000));
+}
+BENCHMARK(BM_InihStoreGetMillion)->Unit(benchmark::kMillisecond);
+
 std::string inheriting_text(bool own_keys) {
     std::string out = "[Base]\r\n";
     for (int k = 0; k < 20; ++k) out += "Key" + std::to_string(k) + "=" + std::to_string(k) + "\r\n";
@@ -135,5 +167,25 @@ void BM_OzzarInheritance(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_OzzarInheritance)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// libinih storing the same text (it reads the inheritance headers as plain
+// section names and copies nothing): the floor of reading the file at all.
+void BM_OzzarInheritance_InihStore(benchmark::State& state) {
+    using Store = std::unordered_map<std::string, std::unordered_map<std::string, std::string>>;
+    const std::string text = inheriting_text(state.range(0) != 0);
+    for (auto _ : state) {
+        Store store;
+        ini_parse_string(
+            text.c_str(),
+            [](void* user, const char* section, const char* name, const char* value) {
+                (*static_cast<Store*>(user))[section].try_emplace(name, value);
+                return 1;
+            },
+            &store);
+        benchmark::DoNotOptimize(store);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_OzzarInheritance_InihStore)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

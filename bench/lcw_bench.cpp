@@ -1,8 +1,13 @@
 // LCW overlay packs: decoding a 512x512 overlay plane in the writer's
-// 8192-byte chunks, and writing it. No other LCW implementation is at hand;
-// memcpy of the same bytes is the ceiling shown beside it.
+// 8192-byte chunks, and writing it. No other LCW implementation is at hand:
+// memcpy of the same bytes is the ceiling beside the decoder, and liblzo2's
+// LZO1X-1, the fastest ordinary coder of the same kind (byte-oriented LZ, no
+// entropy stage), packs the same chunks beside the encoder.
 #include <benchmark/benchmark.h>
 
+#include <lzo/lzo1x.h>
+
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -61,5 +66,27 @@ void BM_LcwEncodeChunks(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * raw.size()));
 }
 BENCHMARK(BM_LcwEncodeChunks);
+
+void BM_Lzo1x1EncodeChunks(benchmark::State& state) {
+    if (lzo_init() != LZO_E_OK) {
+        state.SkipWithError("liblzo2 did not initialise");
+        return;
+    }
+    const Bytes raw = overlay_plane();
+    constexpr std::size_t kChunk = 8192;
+    Bytes out(kChunk + kChunk / 16 + 64 + 3);
+    std::vector<unsigned char> work(LZO1X_1_MEM_COMPRESS);
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (std::size_t at = 0; at < raw.size(); at += kChunk) {
+            lzo_uint packed = 0;
+            lzo1x_1_compress(raw.data() + at, std::min(kChunk, raw.size() - at), out.data(), &packed, work.data());
+            total += packed + 4;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * raw.size()));
+}
+BENCHMARK(BM_Lzo1x1EncodeChunks);
 
 }  // namespace

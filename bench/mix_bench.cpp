@@ -1,7 +1,14 @@
-// Archive lookups by name id against the standard hash map over the same ids.
+// Archive lookups by name id against the standard hash map over the same ids;
+// reading an archive's index against filling that hash map with its entries;
+// the asset store's start-up against reading the same archive files whole,
+// its theater switch against indexing the same number of entries in a hash
+// map, and its lookup by name against a hash map keyed by the names.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <unordered_map>
 
@@ -73,6 +80,18 @@ void BM_MixParse20k(benchmark::State& state) {
 }
 BENCHMARK(BM_MixParse20k);
 
+// The floor of reading an index: its 20,000 entries put into a hash map.
+void BM_MixParse20k_UnorderedMapBuild(benchmark::State& state) {
+    const auto& f = fixture();
+    for (auto _ : state) {
+        std::unordered_map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> map;
+        map.reserve(f.ids.size());
+        for (std::size_t i = 0; i < f.ids.size(); ++i) map.emplace(f.ids[i], std::pair(std::uint32_t(i), 1u));
+        benchmark::DoNotOptimize(map);
+    }
+}
+BENCHMARK(BM_MixParse20k_UnorderedMapBuild);
+
 }  // namespace
 
 // ---- the asset store -------------------------------------------------------------
@@ -131,6 +150,24 @@ void BM_StoreStartupMount60Archives(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreStartupMount60Archives)->Unit(benchmark::kMillisecond);
 
+// Every archive file of the installation read whole: the I/O floor of start-up.
+void BM_ReadInstallArchivesWhole(benchmark::State& state) {
+    const auto& i = install();
+    std::vector<std::filesystem::path> paths;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(i.tree.root()))
+        if (e.is_regular_file()) paths.push_back(e.path());
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (const auto& path : paths) {
+            std::ifstream in(path, std::ios::binary);
+            const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            total += bytes.size();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_ReadInstallArchivesWhole)->Unit(benchmark::kMillisecond);
+
 void BM_StoreTheaterSwitch(benchmark::State& state) {
     const auto& i = install();
     Store::Options options;
@@ -150,6 +187,21 @@ void BM_StoreTheaterSwitch(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreTheaterSwitch)->Unit(benchmark::kMillisecond);
 
+// The floor of a switch: the entries of the theater archives (about 5,000)
+// indexed afresh in a hash map.
+void BM_TheaterSwitch_UnorderedMapBuild(benchmark::State& state) {
+    std::mt19937 rng(61);
+    std::vector<std::uint32_t> ids(5000);
+    for (auto& id : ids) id = static_cast<std::uint32_t>(rng());
+    for (auto _ : state) {
+        std::unordered_map<std::uint32_t, std::uint32_t> map;
+        map.reserve(ids.size());
+        for (std::size_t k = 0; k < ids.size(); ++k) map.emplace(ids[k], std::uint32_t(k));
+        benchmark::DoNotOptimize(map);
+    }
+}
+BENCHMARK(BM_TheaterSwitch_UnorderedMapBuild)->Unit(benchmark::kMillisecond);
+
 void BM_StoreGetRef(benchmark::State& state) {
     const auto& i = install();
     Store::Options options;
@@ -161,5 +213,18 @@ void BM_StoreGetRef(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StoreGetRef);
+
+// A lookup by name in a hash map of 50,000 names to their bytes.
+void BM_GetRef_UnorderedMapByName(benchmark::State& state) {
+    static const std::vector<std::uint8_t> body(3, 1);
+    std::unordered_map<std::string, std::span<const std::uint8_t>> names;
+    for (int k = 0; k < 50000; ++k) names.emplace(fmt::format("file{:05}.shp", k), std::span(body));
+    names.emplace("which.txt", std::span(body));
+    for (auto _ : state) {
+        auto it = names.find("which.txt");
+        benchmark::DoNotOptimize(it->second);
+    }
+}
+BENCHMARK(BM_GetRef_UnorderedMapByName);
 
 }  // namespace

@@ -6,6 +6,10 @@
 //   *_Value  on the register image (fldt, op, fstpt) against X87Value
 //   *_F64    f64 operands in memory (fldl, op with an f64 operand, fstpl),
 //            against load_f64 + op + store_f64
+//   Formula5 ((a × b + c) ÷ d − e) × f on f64 operands in memory, one store
+// The masked forms have the same hardware peers (the unit masks by itself).
+// The table square root and the height adjustment run against the host's
+// own double arithmetic doing the same job.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -206,6 +210,77 @@ void BM_Soft_Div_F64(benchmark::State& state) {
 BENCHMARK(BM_Soft_Div_F64);
 HW_F64_BINARY(Div, "fdiv")
 
+void BM_Soft_Sub_F64(benchmark::State& state) {
+    auto& o = operands();
+    run_batches(state, [&](std::size_t i) {
+        o.fout[i] = *X87Chop53::store_f64(X87Chop53::sub(*X87Chop53::load_f64(o.fa[i]), *X87Chop53::load_f64(o.fb[i])));
+    });
+}
+BENCHMARK(BM_Soft_Sub_F64);
+HW_F64_BINARY(Sub, "fsub")
+
+// A five-operation formula, ((a × b + c) ÷ d − e) × f, on f64 operands in
+// memory with one store at the end: the shape of the simulation's formulas.
+struct Formula {
+    std::vector<std::array<std::uint64_t, 6>> in;
+    std::vector<std::uint64_t> out;
+    Formula() {
+        std::mt19937_64 rng(0xf0f5);
+        const auto pick = [&] {
+            const double m = 1.0 + double(rng() >> 12) * 0x1p-52;
+            const int e = int(rng() % 41) - 20;
+            return std::bit_cast<std::uint64_t>(std::ldexp(rng() & 1 ? -m : m, e));
+        };
+        for (std::size_t i = 0; i < kBatch; ++i) in.push_back({pick(), pick(), pick(), pick(), pick(), pick()});
+        out.resize(kBatch);
+    }
+};
+
+Formula& formula() {
+    static Formula f;
+    return f;
+}
+
+void BM_Soft_Formula5_F64(benchmark::State& state) {
+    auto& f = formula();
+    run_batches(state, [&](std::size_t i) {
+        const auto& v = f.in[i];
+        const auto ld = [](std::uint64_t bits) { return *X87Chop53::load_f64(bits); };
+        const X87Value p = X87Chop53::mul(ld(v[0]), ld(v[1]));
+        const X87Value s = X87Chop53::add(p, ld(v[2]));
+        const X87Value q = *X87Chop53::div(s, ld(v[3]));
+        const X87Value d = X87Chop53::sub(q, ld(v[4]));
+        f.out[i] = *X87Chop53::store_f64(X87Chop53::mul(d, ld(v[5])));
+    });
+}
+BENCHMARK(BM_Soft_Formula5_F64);
+
+void BM_Hardware_Formula5_F64(benchmark::State& state) {
+    auto& f = formula();
+    run_hw_batches(state, [&](std::size_t i) {
+        const auto& v = f.in[i];
+        asm volatile("fldl %1\n\tfmull %2\n\tfaddl %3\n\tfdivl %4\n\tfsubl %5\n\tfmull %6\n\tfstpl %0"
+                     : "=m"(f.out[i])
+                     : "m"(v[0]), "m"(v[1]), "m"(v[2]), "m"(v[3]), "m"(v[4]), "m"(v[5])
+                     : "st");
+    });
+}
+BENCHMARK(BM_Hardware_Formula5_F64);
+
+void BM_SoftMasked_Formula5_F64(benchmark::State& state) {
+    auto& f = formula();
+    run_batches(state, [&](std::size_t i) {
+        const auto& v = f.in[i];
+        using M = MaskedX87Chop53;
+        const MaskedX87Value p = M::mul(M::load_f64(v[0]), M::load_f64(v[1]));
+        const MaskedX87Value s = M::add(p, M::load_f64(v[2]));
+        const MaskedX87Value q = M::div(s, M::load_f64(v[3]));
+        const MaskedX87Value d = M::sub(q, M::load_f64(v[4]));
+        f.out[i] = M::store_f64_masked_chop(M::mul(d, M::load_f64(v[5])));
+    });
+}
+BENCHMARK(BM_SoftMasked_Formula5_F64);
+
 void BM_SoftMasked_Add_F64(benchmark::State& state) {
     auto& o = operands();
     run_batches(state, [&](std::size_t i) {
@@ -354,6 +429,17 @@ void BM_SqrtApproxLength3(benchmark::State& state) {
 }
 BENCHMARK(BM_SqrtApproxLength3);
 
+// The host's own length of the same differences (square root instruction,
+// truncated): the peer of both table lengths above.
+void BM_HostSqrtLength3(benchmark::State& state) {
+    auto& l = lepton_pairs();
+    run_batches(state, [&](std::size_t i) {
+        const double dx = l.p[i][0] - l.q[i][0], dy = l.p[i][1] - l.q[i][1], dz = l.p[i][2] - l.q[i][2];
+        l.out[i] = std::int32_t(std::sqrt(dx * dx + dy * dy + dz * dz));
+    });
+}
+BENCHMARK(BM_HostSqrtLength3);
+
 void BM_AdjustForZStandard(benchmark::State& state) {
     auto& l = lepton_pairs();
     run_batches(state, [&](std::size_t i) { l.out[i] = zarnik::util::classic::x87::adjust_for_z_standard(l.z[i]); });
@@ -367,5 +453,17 @@ void BM_AdjustForZEvaluated(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_AdjustForZEvaluated);
+
+// The same height adjustment in host double arithmetic (z × m, the step at
+// 728, + 0.5, truncated): the peer of both forms above.
+void BM_HostAdjustForZ(benchmark::State& state) {
+    auto& l = lepton_pairs();
+    const double m = std::bit_cast<double>(zarnik::util::classic::x87::kStandardZMultiplierBits);
+    run_batches(state, [&](std::size_t i) {
+        const std::int32_t z = l.z[i];
+        l.out[i] = std::int32_t(double(z) * m + (z >= 728 ? 1.0 : 0.0) + 0.5);
+    });
+}
+BENCHMARK(BM_HostAdjustForZ);
 
 }  // namespace

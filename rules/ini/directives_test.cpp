@@ -1,6 +1,6 @@
 #include "rules/ini/directives.h"
 
-
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -150,11 +150,11 @@ TEST(Directives, LimitsOfDepthAndWork) {
 
     auto many = [](std::size_t n) {
         std::string text = "[$Include]\n";
-        for (std::size_t i = 0; i < n; ++i) text += std::to_string(i) + "=f" + std::to_string(i) + ".ini\n";
+        for (std::size_t i = 0; i < n; ++i) text += fmt::format("{0}=f{0}.ini\n", i);
         return IniFile::from_str(text, IniDialect::Classic);
     };
     Files all;
-    for (int i = 0; i < 1025; ++i) all.files["f" + std::to_string(i) + ".ini"] = "[S" + std::to_string(i) + "]\nK=1\n";
+    for (int i = 0; i < 1025; ++i) all.files[fmt::format("f{}.ini", i)] = fmt::format("[S{}]\nK=1\n", i);
     EXPECT_TRUE(process_directives(many(1024), "root.ini", all.reader(), dollar()));
     auto over = process_directives(many(1025), "root.ini", all.reader(), dollar());
     ASSERT_FALSE(over);
@@ -162,7 +162,7 @@ TEST(Directives, LimitsOfDepthAndWork) {
 
     // The "#include" walk looks ahead over the entries still waiting.
     std::string text = "[#include]\n";
-    for (int i = 0; i < 1025; ++i) text += std::to_string(i) + "=f" + std::to_string(i) + ".ini\n";
+    for (int i = 0; i < 1025; ++i) text += fmt::format("{0}=f{0}.ini\n", i);
     all.asked.clear();
     auto ahead = process_directives(IniFile::from_str(text, IniDialect::Ozzar), "root.ini", all.reader(),
                                     DirectiveOptions::production(IniDialect::Ozzar));
@@ -237,8 +237,8 @@ TEST(Inheritance, DepthLimitAndBudget) {
     auto chain = [](int n) {
         std::string text;
         for (int i = 1; i <= n; ++i) {
-            text += "[S" + std::to_string(i) + "]\nK" + std::to_string(i) + "=1\n";
-            if (i < n) text += "$Inherits=S" + std::to_string(i + 1) + "\n";
+            text += fmt::format("[S{0}]\nK{0}=1\n", i);
+            if (i < n) text += fmt::format("$Inherits=S{}\n", i + 1);
         }
         return IniFile::from_str(text, IniDialect::Classic);
     };
@@ -255,13 +255,13 @@ TEST(Inheritance, DepthLimitAndBudget) {
 
     EXPECT_EQ(inherited_text_budget(IniFile::from_str("[A]\nK=123456789\n", IniDialect::Classic)), 1u << 20);
     std::string wide = "[P]\n";
-    for (int i = 0; i < 2000; ++i) wide += "K" + std::to_string(i) + "=" + std::string(490, 'x') + "\n";
+    for (int i = 0; i < 2000; ++i) wide += fmt::format("K{}={}\n", i, std::string(490, 'x'));
     EXPECT_EQ(inherited_text_budget(IniFile::from_str(wide, IniDialect::Classic)), 32u << 20);
     EXPECT_EQ(inherited_text_budget(IniFile{}), 1u << 20);
 
     // A hundred sections inherit the same 1 MB parent: the copies exceed the 32 MiB cap.
     std::string big = wide;
-    for (int i = 0; i < 100; ++i) big += "[C" + std::to_string(i) + "]\n$Inherits=P\n";
+    for (int i = 0; i < 100; ++i) big += fmt::format("[C{}]\n$Inherits=P\n", i);
     auto over = process_directives(IniFile::from_str(big, IniDialect::Classic), "r.ini", files.reader(), DirectiveOptions{});
     ASSERT_FALSE(over);
     EXPECT_EQ(over.error().kind, DiagnosticKind::InheritanceWorkLimit);

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "util/save/saved.h"
+
 namespace zarnik::util::classic {
 
 template <typename T>
@@ -20,6 +22,10 @@ struct NativeHeap {
     std::vector<T> slots;
     // The bound: a push is refused when the heap already holds size - 1 items.
     std::size_t size = 0;
+
+    // Saved as the struct "NativeHeap": the slots (a u64 count, then each
+    // item), then the bound as a u64.
+    ZARNIK_SAVED(NativeHeap, slots, size)
 
     NativeHeap() = default;
     explicit NativeHeap(std::size_t bound) : size(bound) {}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "util/save/save_codec.h"
+#include "util/save/saved_json.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -80,6 +83,47 @@ TEST(NativeHeap, PopsLeastFirstWithManyTiesAndNaNCosts) {
     auto out = drain(heap, greater);
     std::sort(out.begin(), out.end());
     EXPECT_EQ(out, (std::vector<std::uint32_t>{0, 1, 2, 3}));
+}
+
+
+// The saved form: a u64 count, each u32 item, then the bound as a u64. The
+// expected bytes are Python's struct.pack('<QIIQ', 2, 7, 9, 100).
+TEST(NativeHeap, SavedFormAndRoundTrip) {
+    NativeHeap<std::uint32_t> heap(100);
+    heap.slots = {7, 9};
+    const std::vector<std::uint8_t> golden = {0x02, 0, 0, 0, 0, 0, 0, 0, 0x07, 0, 0, 0, 0x09, 0, 0, 0,
+                                              0x64, 0, 0, 0, 0, 0, 0, 0};
+    const auto bytes = save::save_codec::serialize(heap);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(*bytes, golden);
+
+    const auto json = save::saved_json::to_json(heap);
+    ASSERT_TRUE(json.has_value());
+    EXPECT_EQ(json->dump(), R"({"slots":[7,9],"size":100})");
+
+    // A heap read back goes on exactly as the one that was saved.
+    const std::vector<float> costs = {5, 3, 3, 1, 4, 2, 3, 0, 6, 4};
+    const CostGreater greater{&costs};
+    NativeHeap<std::uint32_t> live(8);
+    for (std::uint32_t i : {0u, 1u, 2u, 3u, 4u}) live.push(i, greater);
+    live.pop(greater);
+    auto read = save::save_codec::deserialize<NativeHeap<std::uint32_t>>(*save::save_codec::serialize(live));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->slots, live.slots);
+    EXPECT_EQ(read->size, live.size);
+    for (std::uint32_t i : {5u, 6u, 7u, 8u, 9u}) {
+        live.push(i, greater);
+        read->push(i, greater);
+    }
+    EXPECT_EQ(drain(*read, greater), drain(live, greater));
+
+    // Cut anywhere, the bytes are refused rather than read as a shorter heap.
+    for (std::size_t cut = 0; cut < golden.size(); ++cut) {
+        const auto partial = save::save_codec::deserialize<NativeHeap<std::uint32_t>>(
+            std::span<const std::uint8_t>(golden.data(), cut));
+        ASSERT_FALSE(partial.has_value()) << cut;
+        EXPECT_EQ(partial.error(), save::save_codec::Error::unexpected_end()) << cut;
+    }
 }
 
 }  // namespace

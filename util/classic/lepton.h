@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 
+#include "util/save/saved.h"
+
 namespace zarnik::util::classic {
 
 namespace lepton {
@@ -83,6 +85,8 @@ std::expected<std::int32_t, UnsupportedGroundSlope> ground_height_with_level_hei
 struct PixelConversionBounds {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    // Saved as the struct "PixelConversionBounds": width, then height.
+    ZARNIK_SAVED(PixelConversionBounds, width, height)
     friend bool operator==(const PixelConversionBounds&, const PixelConversionBounds&) = default;
 };
 

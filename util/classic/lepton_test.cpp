@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "util/save/save_codec.h"
+#include "util/save/saved_json.h"
+
 #include <random>
 
 namespace zarnik::util::classic {
@@ -155,6 +158,27 @@ TEST(ClipBlitRects, JointClipKeepsTheShiftAndStaysInside) {
         ASSERT_TRUE(dst.x >= 0 && dst.y >= 0 && dst.x + dst.width <= db.width && dst.y + dst.height <= db.height);
     }
     EXPECT_GT(kept, 200);
+}
+
+
+// The saved form: width, then height, each a u32. The expected bytes are
+// Python's struct.pack('<II', 640, 480).
+TEST(PixelConversionBounds, SavedForm) {
+    const lepton::PixelConversionBounds bounds{640, 480};
+    const std::vector<std::uint8_t> golden = {0x80, 0x02, 0, 0, 0xE0, 0x01, 0, 0};
+    const auto bytes = save::save_codec::serialize(bounds);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(*bytes, golden);
+    EXPECT_EQ(save::save_codec::deserialize<lepton::PixelConversionBounds>(golden).value(), bounds);
+    EXPECT_EQ(save::saved_json::to_json(bounds)->dump(), R"({"width":640,"height":480})");
+    EXPECT_EQ(save::saved_json::from_json<lepton::PixelConversionBounds>(
+                  nlohmann::ordered_json::parse(R"({"width":640,"height":480})"))
+                  .value(),
+              bounds);
+    const auto cut = save::save_codec::deserialize<lepton::PixelConversionBounds>(
+        std::span<const std::uint8_t>(golden.data(), 6));
+    ASSERT_FALSE(cut.has_value());
+    EXPECT_EQ(cut.error(), save::save_codec::Error::unexpected_end());
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 namespace zarnik::util::classic {
 
 std::string NativeX87Error::display() const {
-    switch (kind_) {
+    switch (kind()) {
     case Kind::NonFiniteInput:
         return fmt::format("{} NaN or infinity is outside the verified x87 domain", format());
     case Kind::StoreOverflow:
@@ -22,7 +22,7 @@ std::string NativeX87Error::display() const {
 }
 
 std::string NativeX87Error::debug() const {
-    switch (kind_) {
+    switch (kind()) {
     case Kind::NonFiniteInput:
         return fmt::format("NonFiniteInput {{ format: \"{}\" }}", format());
     case Kind::StoreOverflow:

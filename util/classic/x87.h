@@ -4,15 +4,20 @@
 //
 // Every floating-point step whose result reaches simulation state goes through
 // `X87Chop53` (finite values only) or `MaskedX87Chop53` (x87_masked.h,
-// infinities and NaNs with every exception masked). All operations are integer
-// code, so the results never depend on the host's floating-point unit; the one
-// host division in `div` only seeds a quotient that is then corrected exactly.
+// infinities and NaNs with every exception masked). The results never depend
+// on the host's floating-point unit or its modes: the exact algorithms are
+// integer code; sums of two values with exponents in −512..511 take the
+// host's double addition and then correct it toward zero from the sign of an
+// exactly computed error, which holds in every host rounding mode and with
+// flush-to-zero on; the one host division in `div` only seeds a quotient
+// that is then checked and corrected exactly.
 //
 // The approximate square root, vector lengths and the height-to-screen
-// adjustment built on this arithmetic live in namespace `native_x87` below.
+// adjustment built on this arithmetic live in namespace `x87` below.
 
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +25,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "util/save/saved.h"
 
 namespace zarnik::util::classic {
 
@@ -71,10 +78,10 @@ public:
     static constexpr NativeX87Error division_by_zero() { return {Kind::DivisionByZero, X87Format::F64}; }
     static constexpr NativeX87Error integer_conversion() { return {Kind::IntegerConversion, X87Format::F64}; }
 
-    constexpr Kind kind() const { return kind_; }
+    constexpr Kind kind() const { return Kind(code_ & 0xFF); }
     // "f32" or "f64" for NonFiniteInput and StoreOverflow; empty for the others.
     constexpr std::string_view format() const {
-        return has_format() ? x87_format_name(format_) : std::string_view{};
+        return has_format() ? x87_format_name(X87Format(code_ >> 8)) : std::string_view{};
     }
 
     // "f32 overflow is outside the verified x87 domain", ...
@@ -83,21 +90,25 @@ public:
     std::string debug() const;
 
     friend constexpr bool operator==(const NativeX87Error& a, const NativeX87Error& b) {
-        return a.kind_ == b.kind_ && a.format() == b.format();
+        return a.kind() == b.kind() && a.format() == b.format();
     }
 
 private:
-    constexpr NativeX87Error(Kind k, X87Format f) : kind_(k), format_(f) {}
-    constexpr bool has_format() const { return kind_ == Kind::NonFiniteInput || kind_ == Kind::StoreOverflow; }
+    constexpr NativeX87Error(Kind k, X87Format f) : code_(std::uint64_t(k) | std::uint64_t(f) << 8) {}
+    constexpr bool has_format() const { return kind() == Kind::NonFiniteInput || kind() == Kind::StoreOverflow; }
 
-    Kind kind_;
-    X87Format format_;
+    // The kind in the low byte, the format in the next. One machine word: a
+    // result holding either a value or this error then stays in registers
+    // (the word overlays the value's mantissa).
+    std::uint64_t code_;
 };
 
 // An f32 or f64 carried by its bit pattern, so that saved, hashed and sent
 // state keeps it bit for bit.
 struct NativeF32Bits {
     std::uint32_t bits = 0;
+    // Saved and written to JSON as the unsigned integer of the bits.
+    ZARNIK_SAVED_NEWTYPE(NativeF32Bits, bits)
 
     static constexpr NativeF32Bits from_f32(float f) { return {std::bit_cast<std::uint32_t>(f)}; }
     constexpr float to_f32() const { return std::bit_cast<float>(bits); }
@@ -106,6 +117,7 @@ struct NativeF32Bits {
 
 struct NativeF64Bits {
     std::uint64_t bits = 0;
+    ZARNIK_SAVED_NEWTYPE(NativeF64Bits, bits)
 
     static constexpr NativeF64Bits from_f64(double f) { return {std::bit_cast<std::uint64_t>(f)}; }
     constexpr double to_f64() const { return std::bit_cast<double>(bits); }
@@ -166,15 +178,27 @@ constexpr X87Value decode_f32(std::uint32_t bits) {
     return X87Value{std::uint64_t(f) << (52 - h), h - 149, sign};
 }
 
-constexpr X87Value decode_f64(std::uint64_t bits) {
-    const std::uint32_t e = std::uint32_t(bits >> 52) & 0x7FF;
+// Zero and denormals, out of the way of the normal path.
+[[gnu::noinline]] constexpr X87Value decode_f64_small(std::uint64_t bits) {
     const std::uint64_t f = bits & ((std::uint64_t(1) << 52) - 1);
     const bool sign = (bits >> 63) != 0;
-    if (e != 0) [[likely]]
-        return X87Value{f | (std::uint64_t(1) << 52), std::int32_t(e) - 1023, sign};
     if (f == 0) return X87Value{0, 0, sign};
     const int h = 63 - std::countl_zero(f);
     return X87Value{f << (52 - h), h - 1074, sign};
+}
+
+constexpr X87Value decode_f64(std::uint64_t bits) {
+    const std::uint32_t e = std::uint32_t(bits >> 52) & 0x7FF;
+    if (e != 0) [[likely]]
+        return X87Value{(bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52), std::int32_t(e) - 1023,
+                        (bits >> 63) != 0};
+    return decode_f64_small(bits);
+}
+
+// The exact quotient floor(n / d) of a dividend below 2^107, by long division
+// in 64-bit steps; only reached when the host gave no faithful seed.
+[[gnu::noinline]] constexpr std::uint64_t quotient_by_long_division(U128 n, std::uint64_t d) {
+    return std::uint64_t(n / d);
 }
 
 // The quotient of finite values with a non-zero divisor.
@@ -184,45 +208,44 @@ constexpr X87Value divide(X87Value a, X87Value b) {
         return X87Value{0, 0, sign};
     const std::uint64_t ma = a.mantissa;
     const std::uint64_t mb = b.mantissa;
+    // r without a branch: which mantissa is larger is not predictable.
     const std::uint32_t r = ma < mb ? 1u : 0u;
-    const U128 n = U128(ma) << (52 + r);
-    // Seed from one host division (both mantissas are exact doubles), then
-    // correct by single steps: the quotient is exact on any host.
-    const double est = double(ma) / double(mb) * (r ? 0x1p53 : 0x1p52);
-    std::uint64_t q;
-    if (!(est >= 0.0))
-        q = 0;
-    else if (est >= 0x1p64)
-        q = ~std::uint64_t(0);
-    else
-        q = std::uint64_t(est);
-    while (U128(q) * mb > n) --q;
-    while (n - U128(q) * mb >= mb) ++q;
+    const std::uint64_t ar = ma << r;  // below 2^54; the dividend is ar × 2^52
+    // Seed from one host division of ma × 2^(52 + r) by mb, both exact
+    // doubles built from their bits (a mantissa in [2^52, 2^53) plus the
+    // biased exponent, its leading one carrying into it). A faithful quotient,
+    // which every IEEE rounding mode gives, is floor(N / D) or one above it,
+    // and one multiplication decides which. Any other seed is caught by the
+    // remainder test and the quotient is then found by long division.
+    const double num = std::bit_cast<double>(ma + (std::uint64_t(1074 + 52 + r) << 52));
+    const double den = std::bit_cast<double>(mb + (std::uint64_t(1074) << 52));
+    // The seed read straight from its bits: in [2^52, 2^53] the integer is
+    // the pattern less the biased exponent 1074 (2^53 itself included).
+    const std::uint64_t est = std::bit_cast<std::uint64_t>(num / den) - (std::uint64_t(1074) << 52);
+    constexpr std::uint64_t kLead = std::uint64_t(1) << 52;
+    std::uint64_t q = est - kLead <= kLead ? est : kLead;
+    // The remainder N − q × D in 64-bit halves; a faithful seed leaves it in
+    // (−D, D), so it then fits a signed 64-bit word.
+    const U128 p = U128(q) * mb;
+    const std::uint64_t p_lo = std::uint64_t(p);
+    const std::uint64_t p_hi = std::uint64_t(p >> 64);
+    const std::uint64_t n_lo = ar << 52;
+    const std::uint64_t n_hi = ar >> 12;
+    const std::uint64_t r_lo = n_lo - p_lo;
+    const std::uint64_t r_hi = n_hi - p_hi - std::uint64_t(n_lo < p_lo);
+    const std::uint64_t negative = 0 - (r_lo >> 63);  // all ones: one step down (half of the time, no branch)
+    const bool fits = r_hi == negative;
+    q += negative;
+    const std::uint64_t rem = r_lo + (mb & negative);
+    if (!fits || rem >= mb) [[unlikely]]
+        q = quotient_by_long_division(U128(ar) << 52, mb);
     return X87Value{q, exp_sub(exp_sub(a.exponent, b.exponent), std::int32_t(r)), sign};
 }
 
-}  // namespace x87_detail
-
-constexpr X87Chop53::Result X87Chop53::load_f32(std::uint32_t bits) {
-    if ((bits & 0x7F800000u) == 0x7F800000u) [[unlikely]]
-        return std::unexpected(NativeX87Error::non_finite_input(X87Format::F32));
-    return x87_detail::decode_f32(bits);
-}
-
-constexpr X87Chop53::Result X87Chop53::load_f64(std::uint64_t bits) {
-    if ((bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull) [[unlikely]]
-        return std::unexpected(NativeX87Error::non_finite_input(X87Format::F64));
-    return x87_detail::decode_f64(bits);
-}
-
-constexpr X87Value X87Chop53::load_i32(std::int32_t v) {
-    if (v == 0) return X87Value{};
-    const std::uint32_t mag = v < 0 ? 0u - std::uint32_t(v) : std::uint32_t(v);
-    const int h = 31 - std::countl_zero(mag);
-    return X87Value{std::uint64_t(mag) << (52 - h), h, v < 0};
-}
-
-constexpr X87Value X87Chop53::add(X87Value a, X87Value b) {
+// The sum by integer steps: exact for every pair of finite values. A value is
+// L (larger exponent, a on a tie) or S; S is aligned to L with three extra low
+// bits and a sticky bit, added or subtracted, normalised and truncated.
+constexpr X87Value exact_add(const X87Value& a, const X87Value& b) {
     if (a.mantissa == 0 || b.mantissa == 0) [[unlikely]] {
         if (a.mantissa != 0) return a;
         if (b.mantissa != 0) return b;
@@ -264,19 +287,123 @@ constexpr X87Value X87Chop53::add(X87Value a, X87Value b) {
     return X87Value{r >> 3, std::int32_t(le + carry - std::uint32_t(shift)), ls != negative};
 }
 
+// The integer sum out of line, the operands passed field by field: the
+// inlined fast path then never assembles the records for it.
+[[gnu::noinline]] constexpr X87Value exact_add_fields(std::uint64_t am, std::int32_t ae, bool as, std::uint64_t bm,
+                                                      std::int32_t be, bool bs) {
+    return exact_add(X87Value{am, ae, as}, X87Value{bm, be, bs});
+}
+
+// The host window: non-zero values with exponents −512 to 511. Inside it the
+// sum of two values is 0 or at least 2^-564 and below 2^513 in magnitude, so
+// it is a normal double, and 53-bit chop equals the double sum truncated
+// toward zero. Every intermediate below is a normal double or zero too, which
+// keeps the host's flush-to-zero and denormals-are-zero settings out of play.
+inline constexpr std::int32_t kHostWindowBias = 512;
+// The host evaluates each double operation in double precision (no wider
+// intermediates, as the x87 unit of a 32-bit build would give).
+static_assert(FLT_EVAL_METHOD == 0, "the host-window sums need double operations rounded as doubles");
+
+// Tells the optimiser a fact the arithmetic has proven (the sanitizer run
+// checks every one).
+constexpr void assume(bool fact) {
+    if (!fact) __builtin_unreachable();
+}
+inline constexpr std::uint64_t kSignBit = std::uint64_t(1) << 63;
+inline constexpr std::uint64_t kFractionMask = (std::uint64_t(1) << 52) - 1;
+
+// Both operands in the window, in one test: a zero mantissa minus one sets
+// the top bit, an exponent outside −512..511 plus 512 sets a bit from 10 up.
+constexpr bool both_in_host_window(const X87Value& a, const X87Value& b) {
+    const std::uint64_t zero = ((a.mantissa - 1) | (b.mantissa - 1)) >> 63;
+    // Unsigned sums: any exponent, even one near the i32 limits, is tested
+    // without overflow.
+    const std::uint32_t range = ((std::uint32_t(a.exponent) + std::uint32_t(kHostWindowBias)) |
+                                 (std::uint32_t(b.exponent) + std::uint32_t(kHostWindowBias))) >> 10;
+    return (zero | range) == 0;
+}
+
+// The f64 pattern of a value in the window (its hidden bit carries into the
+// biased exponent).
+constexpr std::uint64_t window_bits(const X87Value& v) {
+    return (std::uint64_t(v.sign) << 63) | ((std::uint64_t(std::uint32_t(v.exponent + 1022)) << 52) + v.mantissa);
+}
+
+// The sum of two values in the window on the host's double unit, in any of
+// its rounding modes. With |x| >= |y|, whatever faithful rounding s of x + y
+// the host gives, s − x is exact, so y − (s − x) has the sign of the exact
+// error x + y − s (and is zero exactly when s is exact). s is one of the two
+// doubles around the exact sum: when it lies beyond the sum it is stepped one
+// unit toward zero, which is the truncated sum.
+constexpr X87Value host_add(const X87Value& a, const X87Value& b) {
+    const std::uint64_t ua = window_bits(a);
+    const std::uint64_t ub = window_bits(b);
+    // The larger magnitude first (a on a tie), chosen without a branch: the
+    // order of operands is not predictable.
+    const std::uint64_t swap = 0 - std::uint64_t((ua & ~kSignBit) < (ub & ~kSignBit));
+    const std::uint64_t flip = (ua ^ ub) & swap;
+    // The sum itself does not wait for the order (addition commutes).
+    const double s = std::bit_cast<double>(ua) + std::bit_cast<double>(ub);
+    const double x = std::bit_cast<double>(ua ^ flip);
+    const double y = std::bit_cast<double>(ub ^ flip);
+    const double t = y - (s - x);
+    std::uint64_t us = std::bit_cast<std::uint64_t>(s);
+    if ((us & ~kSignBit) == 0) [[unlikely]]
+        return X87Value{0, 0, false};  // an exact cancellation is +0 in every mode
+    const std::uint64_t ut = std::bit_cast<std::uint64_t>(t);
+    us -= std::uint64_t((ut & ~kSignBit) != 0) & ((ut ^ us) >> 63);
+    // The sum lies in [2^-564, 2^513]: a biased exponent of 459 to 1536
+    // (a later store then needs no range test).
+    const std::uint32_t field = std::uint32_t(us >> 52) & 0x7FF;
+    assume(field >= 459 && field <= 1536);
+    return X87Value{(us & kFractionMask) | (std::uint64_t(1) << 52), std::int32_t(field) - 1023, (us >> 63) != 0};
+}
+
+}  // namespace x87_detail
+
+constexpr X87Chop53::Result X87Chop53::load_f32(std::uint32_t bits) {
+    if ((bits & 0x7F800000u) == 0x7F800000u) [[unlikely]]
+        return std::unexpected(NativeX87Error::non_finite_input(X87Format::F32));
+    return x87_detail::decode_f32(bits);
+}
+
+constexpr X87Chop53::Result X87Chop53::load_f64(std::uint64_t bits) {
+    // One test on the normal path: biased exponent 1 to 2046.
+    const std::uint32_t e = std::uint32_t(bits >> 52) & 0x7FF;
+    if (e - 1 < 2046) [[likely]]
+        return X87Value{(bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52), std::int32_t(e) - 1023,
+                        (bits >> 63) != 0};
+    if (e != 0) [[unlikely]]
+        return std::unexpected(NativeX87Error::non_finite_input(X87Format::F64));
+    return x87_detail::decode_f64_small(bits);
+}
+
+constexpr X87Value X87Chop53::load_i32(std::int32_t v) {
+    if (v == 0) return X87Value{};
+    const std::uint32_t mag = v < 0 ? 0u - std::uint32_t(v) : std::uint32_t(v);
+    const int h = 31 - std::countl_zero(mag);
+    return X87Value{std::uint64_t(mag) << (52 - h), h, v < 0};
+}
+
+constexpr X87Value X87Chop53::add(X87Value a, X87Value b) {
+    if (x87_detail::both_in_host_window(a, b)) [[likely]]
+        return x87_detail::host_add(a, b);
+    return x87_detail::exact_add_fields(a.mantissa, a.exponent, a.sign, b.mantissa, b.exponent, b.sign);
+}
+
 constexpr X87Value X87Chop53::sub(X87Value a, X87Value b) {
     b.sign = !b.sign;
     return add(a, b);
 }
 
 constexpr X87Value X87Chop53::mul(X87Value a, X87Value b) {
-    const bool sign = a.sign != b.sign;
-    if (a.mantissa == 0 || b.mantissa == 0) [[unlikely]]
-        return X87Value{0, 0, sign};
+    // No branch for zero: a zero mantissa gives a zero product, and the
+    // exponent is then set to 0.
     const x87_detail::U128 p = x87_detail::U128(a.mantissa) * b.mantissa;
     const std::uint32_t top = std::uint32_t(std::uint64_t(p >> 64) >> 41);  // 1 when p >= 2^105
-    return X87Value{std::uint64_t(p >> (52 + top)),
-                    x87_detail::exp_add(x87_detail::exp_add(a.exponent, b.exponent), std::int32_t(top)), sign};
+    const std::uint64_t m = std::uint64_t(p >> 52) >> top;  // p < 2^106: p >> 52 fits 64 bits
+    const std::int32_t e = x87_detail::exp_add(x87_detail::exp_add(a.exponent, b.exponent), std::int32_t(top));
+    return X87Value{m, m != 0 ? e : 0, a.sign != b.sign};
 }
 
 constexpr X87Chop53::Result X87Chop53::div(X87Value a, X87Value b) {
@@ -318,15 +445,15 @@ constexpr std::uint32_t X87Chop53::store_f32_bits(X87Value v, bool& overflow) {
 
 constexpr std::uint64_t X87Chop53::store_f64_bits(X87Value v, bool& overflow) {
     overflow = false;
-    const std::uint64_t s = v.sign ? std::uint64_t(1) << 63 : 0;
+    const std::uint64_t s = std::uint64_t(v.sign) << 63;
+    // One test on the normal path: a non-zero value with exponent −1022 to 1023.
+    if (v.mantissa != 0 && std::uint32_t(v.exponent) + 1022u <= 2045u) [[likely]]
+        return s | (std::uint64_t(std::uint32_t(v.exponent + 1023)) << 52) | (v.mantissa & ((std::uint64_t(1) << 52) - 1));
     if (v.mantissa == 0) return s;
     const std::int32_t e = v.exponent;
-    if (e >= -1022) [[likely]] {
-        if (e > 1023) {
-            overflow = true;
-            return s | 0x7FEFFFFFFFFFFFFFull;
-        }
-        return s | (std::uint64_t(e + 1023) << 52) | (v.mantissa & ((std::uint64_t(1) << 52) - 1));
+    if (e > 1023) {
+        overflow = true;
+        return s | 0x7FEFFFFFFFFFFFFFull;
     }
     if (e >= -1074) return s | (v.mantissa >> (-1022 - e));
     return s;

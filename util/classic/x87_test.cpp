@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "util/save/save_codec.h"
+#include "util/save/saved_json.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -10,6 +13,9 @@
 #include <limits>
 #include <random>
 #include <string_view>
+#include <vector>
+
+#include <xmmintrin.h>
 
 #include "testsupport/x87_hardware.h"
 #include "testsupport/test_env.h"
@@ -149,7 +155,12 @@ TEST(NativeFloatBits, CarryTheExactPattern) {
     EXPECT_EQ(NativeF32Bits::from_f32(-0.0f).bits, 0x80000000u);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(NativeF32Bits{0x7FC00001}.to_f32()), 0x7FC00001u);
     EXPECT_EQ(NativeF64Bits::from_f64(0.1).bits, 0x3FB999999999999Au);
-    EXPECT_EQ(NativeF64Bits{0x7FF8000000000001}, NativeF64Bits{0x7FF8000000000001});
+    // Equality is of the bit pattern, not of the value: a NaN with its payload
+    // equals itself, and the two zeros differ.
+    const double nan = std::bit_cast<double>(std::uint64_t{0x7FF8000000000001});
+    EXPECT_EQ(NativeF64Bits::from_f64(nan), NativeF64Bits{0x7FF8000000000001});
+    EXPECT_NE(NativeF64Bits::from_f64(nan), NativeF64Bits{0x7FF8000000000002});
+    EXPECT_NE(NativeF64Bits::from_f64(0.0), NativeF64Bits::from_f64(-0.0));
 }
 
 // The arithmetic is usable in constant expressions (tables built at compile time).
@@ -387,6 +398,245 @@ TEST(X87Chop53Hardware, IntegerConversions) {
                   std::int32_t(std::uint32_t(std::uint64_t(hw::fistp_i64(hw::fld_f64(b))))))
             << std::hex << b;
     }
+}
+
+
+// ---------------------------------------------------------------------------
+// The host-window paths (sums on the host's double unit, quotients seeded by
+// one host division) give the same bits whatever the host's SSE control is.
+
+// Sets the SSE control and status word for one scope, then puts it back.
+class HostMode {
+public:
+    explicit HostMode(unsigned csr) : saved_(_mm_getcsr()) { _mm_setcsr(csr); }
+    ~HostMode() { _mm_setcsr(saved_); }
+    HostMode(const HostMode&) = delete;
+    HostMode& operator=(const HostMode&) = delete;
+
+private:
+    unsigned saved_;
+};
+
+struct NamedMode {
+    const char* name;
+    unsigned csr;
+};
+
+// Every rounding mode, with and without flush-to-zero and denormals-are-zero
+// (all exceptions masked, as the host runs).
+const std::vector<NamedMode>& host_modes() {
+    static const std::vector<NamedMode> modes = {
+        {"nearest", 0x1F80},           {"toward zero", 0x7F80},
+        {"upward", 0x5F80},            {"downward", 0x3F80},
+        {"nearest ftz daz", 0x9FC0},   {"toward zero ftz daz", 0xFFC0},
+        {"upward ftz daz", 0xDFC0},
+    };
+    return modes;
+}
+
+// An exponent for the host-window tests: inside, at its edges (±960), or
+// around the double's limits where the integer path takes over.
+std::int32_t window_exponent(OperandSource& src) {
+    switch (src.below(6)) {
+    case 0: return src.between(-968, -952);
+    case 1: return src.between(952, 968);
+    case 2: return src.between(-1080, 1080);
+    default: return src.between(-70, 70);
+    }
+}
+
+TEST(X87Chop53Hardware, SumsAndQuotientsMatchUnderEveryHostMode) {
+    REQUIRE_X87_HARDWARE();
+    for (const NamedMode& mode : host_modes()) {
+        SCOPED_TRACE(mode.name);
+        OperandSource src(0x5eed0007);
+        const std::uint64_t n = iterations(400'000);
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const std::int32_t e = window_exponent(src);
+            const X87Value a = src.value(e, e);
+            const X87Value b = src.partner(a);
+            const auto ra = to_x87_reg(a);
+            const auto rb = to_x87_reg(b);
+            // Quotients only where the register's exponent range holds them.
+            const bool divide = b.mantissa != 0 && std::abs(a.exponent - b.exponent) < 16000;
+            X87Value sum, diff, quot;
+            {
+                HostMode host(mode.csr);
+                sum = X87Chop53::add(a, b);
+                diff = X87Chop53::sub(a, b);
+                quot = divide ? *X87Chop53::div(a, b) : X87Value{};
+            }
+            ASSERT_EQ(sum, hw_value(hw::fadd(ra, rb))) << ::testing::PrintToString(a) << " + "
+                                                        << ::testing::PrintToString(b);
+            ASSERT_EQ(diff, hw_value(hw::fsub(ra, rb))) << ::testing::PrintToString(a) << " - "
+                                                         << ::testing::PrintToString(b);
+            if (divide) {
+                ASSERT_EQ(quot, hw_value(hw::fdiv(ra, rb))) << ::testing::PrintToString(a) << " / "
+                                                             << ::testing::PrintToString(b);
+            }
+        }
+    }
+}
+
+// Exponents at the ends of the i32 range: outside what any caller reaches,
+// but every operation stays defined (the sanitizer run checks for overflow).
+TEST(X87Chop53, ExtremeExponentsStayDefined) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const X87Value huge{(std::uint64_t(1) << 52) | 12345, kMax, false};
+    const X87Value tiny{(std::uint64_t(1) << 52) | 777, kMin, true};
+    const X87Value one = X87Chop53::load_i32(1);
+    EXPECT_EQ(X87Chop53::add(huge, one), huge);
+    EXPECT_EQ(X87Chop53::sub(one, tiny), one);
+    EXPECT_EQ(X87Chop53::add(tiny, one), (X87Value{(std::uint64_t(1) << 53) - 1, -1, false}));  // just below 1
+    EXPECT_EQ(X87Chop53::store_f64(huge).error(), NativeX87Error::store_overflow(X87Format::F64));
+    EXPECT_EQ(X87Chop53::store_f64(tiny).value(), 0x8000000000000000u);
+    EXPECT_EQ(X87Chop53::store_f32_masked_chop(huge), 0x7F7FFFFFu);
+    EXPECT_EQ(X87Chop53::compare(huge, one), X87Ordering::Greater);
+    EXPECT_EQ(X87Chop53::ftol_i32_low_masked(tiny), 0);
+    // Products and quotients wrap the exponent; only their mantissas are fixed.
+    EXPECT_EQ(X87Chop53::mul(huge, huge).mantissa, X87Chop53::mul(X87Value{huge.mantissa, 0, false},
+                                                                  X87Value{huge.mantissa, 0, false}).mantissa);
+    EXPECT_EQ(X87Chop53::div(tiny, huge)->mantissa, X87Chop53::div(X87Value{tiny.mantissa, 0, true},
+                                                                    X87Value{huge.mantissa, 0, false})->mantissa);
+}
+
+// The host-window sums and the seeded quotients against the integer routes
+// (the aligned integer sum, a plain 128-bit division). Needs no x87 unit, so
+// it also runs where the unit is no oracle (valgrind) and in the sanitizer run.
+TEST(X87Chop53, HostPathsEqualTheIntegerRoutes) {
+    OperandSource src(0x5eed000a);
+    const std::uint64_t n = iterations(300'000);
+    for (const NamedMode& mode : host_modes()) {
+        SCOPED_TRACE(mode.name);
+        for (std::uint64_t i = 0; i < n / 8; ++i) {
+            const std::int32_t e = window_exponent(src);
+            const X87Value a = src.value(e, e);
+            const X87Value b = src.partner(a);
+            X87Value sum, quot;
+            {
+                HostMode host(mode.csr);
+                sum = X87Chop53::add(a, b);
+                quot = b.mantissa != 0 ? *X87Chop53::div(a, b) : X87Value{};
+            }
+            ASSERT_EQ(sum, x87_detail::exact_add(a, b)) << ::testing::PrintToString(a) << " + "
+                                                         << ::testing::PrintToString(b);
+            if (a.mantissa == 0 || b.mantissa == 0) continue;
+            const std::uint32_t r = a.mantissa < b.mantissa ? 1 : 0;
+            const X87Value expected{
+                std::uint64_t((x87_detail::U128(a.mantissa) << (52 + r)) / b.mantissa),
+                a.exponent - b.exponent - std::int32_t(r), a.sign != b.sign};
+            ASSERT_EQ(quot, expected) << ::testing::PrintToString(a) << " / " << ::testing::PrintToString(b);
+        }
+    }
+}
+
+// Quotients of nearly equal mantissas, of mantissas one apart, of powers of
+// two and of the extremes, where the seeded quotient sits closest to an
+// integer.
+TEST(X87Chop53Hardware, QuotientSeedsNextToIntegers) {
+    REQUIRE_X87_HARDWARE();
+    constexpr std::uint64_t kLead = std::uint64_t(1) << 52;
+    constexpr std::uint64_t kTop = (std::uint64_t(1) << 53) - 1;
+    OperandSource src(0x5eed0008);
+    const std::uint64_t n = iterations(300'000);
+    for (const NamedMode& mode : host_modes()) {
+        SCOPED_TRACE(mode.name);
+        for (std::uint64_t i = 0; i < n / 8; ++i) {
+            std::uint64_t ma = src.mantissa();
+            std::uint64_t mb = src.mantissa();
+            switch (src.below(4)) {
+            case 0: mb = std::clamp<std::uint64_t>(ma + src.below(5) - 2, kLead, kTop); break;
+            case 1: ma = src.below(2) ? kLead : kTop; break;
+            case 2: mb = src.below(2) ? kLead : kTop; break;
+            default: break;
+            }
+            const X87Value a{ma, src.between(-5, 5), src.below(2) == 1};
+            const X87Value b{mb, src.between(-5, 5), src.below(2) == 1};
+            X87Value q;
+            {
+                HostMode host(mode.csr);
+                q = *X87Chop53::div(a, b);
+            }
+            ASSERT_EQ(q, hw_value(hw::fdiv(to_x87_reg(a), to_x87_reg(b))))
+                << ::testing::PrintToString(a) << " / " << ::testing::PrintToString(b);
+        }
+    }
+}
+
+// The simulation's usual shape: f64 operands loaded, one operation or a
+// five-step formula, one f64 store; against the same instructions on the unit.
+TEST(X87Chop53Hardware, F64ChainsMatchTheUnit) {
+    REQUIRE_X87_HARDWARE();
+    OperandSource src(0x5eed0009);
+    const auto operand = [&] {
+        const std::int32_t e = src.below(8) == 0 ? window_exponent(src) : src.between(-40, 40);
+        const X87Value v = src.value(e, e);
+        return *X87Chop53::store_f64(v.exponent < -1022 ? X87Value{v.mantissa, -1022, v.sign} : v);
+    };
+    const auto soft_store = [](X87Value v) {
+        const auto bits = X87Chop53::store_f64(v);
+        return bits ? *bits : (std::uint64_t(v.sign) << 63) | 0x7FEFFFFFFFFFFFFFull;  // the unit's masked store
+    };
+    const std::uint64_t n = iterations(500'000);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        std::array<std::uint64_t, 6> f{};
+        for (auto& x : f) x = operand();
+        std::array<X87Value, 6> v{};
+        for (std::size_t k = 0; k < 6; ++k) v[k] = *X87Chop53::load_f64(f[k]);
+        std::array<testsupport::X87Reg, 6> r{};
+        for (std::size_t k = 0; k < 6; ++k) r[k] = hw::fld_f64(f[k]);
+
+        ASSERT_EQ(soft_store(X87Chop53::add(v[0], v[1])), hw::fstp_f64(hw::fadd(r[0], r[1])));
+        ASSERT_EQ(soft_store(X87Chop53::sub(v[0], v[1])), hw::fstp_f64(hw::fsub(r[0], r[1])));
+        ASSERT_EQ(soft_store(X87Chop53::mul(v[0], v[1])), hw::fstp_f64(hw::fmul(r[0], r[1])));
+        if (v[1].mantissa == 0 || v[3].mantissa == 0) continue;
+        ASSERT_EQ(soft_store(*X87Chop53::div(v[0], v[1])), hw::fstp_f64(hw::fdiv(r[0], r[1])));
+        // ((a × b + c) ÷ d − e) × f
+        const X87Value soft = X87Chop53::mul(
+            X87Chop53::sub(*X87Chop53::div(X87Chop53::add(X87Chop53::mul(v[0], v[1]), v[2]), v[3]), v[4]), v[5]);
+        const auto hard = hw::fmul(hw::fsub(hw::fdiv(hw::fadd(hw::fmul(r[0], r[1]), r[2]), r[3]), r[4]), r[5]);
+        ASSERT_EQ(soft, hw_value(hard)) << std::hex << f[0] << " " << f[1] << " " << f[2] << " " << f[3] << " "
+                                        << f[4] << " " << f[5];
+        ASSERT_EQ(soft_store(soft), hw::fstp_f64(hard));
+    }
+}
+
+// Sums in the window come out the same when the compiler evaluates them
+// (tables built at compile time).
+static_assert(X87Chop53::store_f64(X87Chop53::sub(X87Chop53::load_i32(1), X87Value{std::uint64_t(1) << 52, -60, false}))
+                  .value() == 0x3FEFFFFFFFFFFFFFu);
+static_assert(X87Chop53::add(X87Chop53::load_i32(3), X87Chop53::load_i32(-3)) == X87Value{});
+
+
+// Floating-point state saves as the integer of its bits, so that every
+// pattern, NaN payloads and negative zero included, survives the codec and
+// JSON exactly. The expected bytes are Python's struct.pack('<I', 0x7FC00001)
+// and struct.pack('<Q', 0x3FB999999999999A).
+struct FloatState {
+    NativeF32Bits narrow;
+    NativeF64Bits wide;
+    ZARNIK_SAVED(FloatState, narrow, wide)
+    bool operator==(const FloatState&) const = default;
+};
+
+TEST(NativeFloatBits, SaveAsTheIntegerOfTheirBits) {
+    const FloatState state{NativeF32Bits{0x7FC00001}, NativeF64Bits{0x3FB999999999999A}};
+    const std::vector<std::uint8_t> golden = {0x01, 0x00, 0xC0, 0x7F, 0x9A, 0x99, 0x99, 0x99,
+                                              0x99, 0x99, 0xB9, 0x3F};
+    const auto bytes = save::save_codec::serialize(state);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(*bytes, golden);
+    EXPECT_EQ(save::save_codec::deserialize<FloatState>(golden).value(), state);
+
+    const auto json = save::saved_json::to_json(state);
+    ASSERT_TRUE(json.has_value());
+    EXPECT_EQ(json->dump(), R"({"narrow":2143289345,"wide":4591870180066957722})");
+    EXPECT_EQ(save::saved_json::from_json<FloatState>(*json).value(), state);
+
+    const FloatState negative_zero{NativeF32Bits::from_f32(-0.0f), NativeF64Bits::from_f64(-0.0)};
+    EXPECT_EQ(save::saved_json::from_json<FloatState>(*save::saved_json::to_json(negative_zero)).value(),
+              negative_zero);
 }
 
 }  // namespace
