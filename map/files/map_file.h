@@ -1,0 +1,64 @@
+#pragma once
+// One parsed scenario map, read from classic map INI text, loose or as the map
+// member of a MIX archive, from the player's own files or from a peer.
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "assets/mix_archive.h"
+#include "map/files/basic.h"
+#include "map/files/entities.h"
+#include "map/files/map_error.h"
+#include "map/files/map_header.h"
+#include "map/files/packed.h"
+#include "map/files/preview.h"
+#include "map/files/triggers.h"
+#include "map/files/waypoints.h"
+#include "rules/ini_parser.h"
+
+namespace zarnik::map::files {
+
+struct MapFile {
+    MapHeader header;
+    BasicSection basic;
+    RankingSection ranking;
+    SpecialFlagsSection special_flags;
+    PreviewSection preview;
+    ParsedIsoMapPack iso_map_pack;
+    std::vector<MapEntity> entities;
+    std::vector<OverlayEntry> overlays;
+    AuthoredOverlayPackSlot authored_overlay_packs;
+    std::vector<MapSmudgeEntry> smudges;
+    std::vector<TerrainObject> terrain_objects;
+    WaypointMap waypoints;
+    TagTable tags;
+    TriggerTable triggers;
+    EventTable events;
+    ActionTable actions;
+    LocalVariableTable local_variables;
+    rules::IniFile ini;
+
+    static std::expected<MapFile, MapError> from_bytes(std::span<const std::uint8_t> bytes);
+    static std::expected<MapFile, MapError> from_ini(rules::IniFile ini);
+    static std::expected<MapFile, MapError> with_additions(MapFile map, std::span<const rules::IniFile> additions);
+    // Makes sure the home waypoint ([Basic] HomeCell, else 699) exists off (0, 0).
+    void initialize_authored_home_waypoint();
+
+    // The grid the map's cells live on.
+    CellGrid grid() const { return CellGrid{is_large_map(header.width, header.height)}; }
+};
+
+// Map text or a MIX holding one, from the player's installation or folders.
+std::expected<rules::IniFile, MapError> ini_from_file_bytes(std::vector<std::uint8_t> bytes);
+// Map text (or, when `allow_archive`, a MIX) received from a peer or service.
+std::expected<rules::IniFile, MapError> ini_from_transfer_bytes(std::vector<std::uint8_t> bytes, bool allow_archive);
+// The map member of an archive; `strict` for transfers.
+std::expected<rules::IniFile, MapError> pick_map_ini(const assets::MixArchive& archive, bool strict);
+
+// TAB, LF, CR, printable ASCII or 0x80 and above.
+bool is_clean_ini_byte(std::uint8_t b);
+
+}  // namespace zarnik::map::files
