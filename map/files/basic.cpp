@@ -4,20 +4,20 @@
 #include <vector>
 
 #include "map/files/map_ini.h"
-#include "rules/ini_value.h"
-#include "util/native_string.h"
-#include "util/utf8.h"
+#include "rules/ini/ini_value.h"
+#include "util/classic/string_routines.h"
+#include "util/text/utf8.h"
 
 namespace zarnik::map::files {
 
 namespace {
 
-using rules::IniSection;
+using rules::ini::IniSection;
 
 std::optional<std::string> name_of(const IniSection& s, std::string_view key, std::size_t chars) {
     auto v = map_ini::read_name(s, key, chars + 1);
     if (!v) return std::nullopt;
-    return std::move(util::decode_widened_utf8(*v)).into_string();
+    return std::move(util::classic::decode_widened_utf8(*v)).into_string();
 }
 
 std::optional<std::string> plain_name(const IniSection& s, std::string_view key, std::size_t chars) {
@@ -33,7 +33,7 @@ std::optional<std::int32_t> int_of(const IniSection& s, std::string_view key, st
 
 }  // namespace
 
-BasicSection parse_basic_section(const rules::IniFile& ini) {
+BasicSection parse_basic_section(const rules::ini::IniFile& ini) {
     const IniSection& s = map_ini::section_or_empty(ini, "Basic");
     BasicSection b;
     b.name = name_of(s, "Name", 63);
@@ -58,7 +58,7 @@ BasicSection parse_basic_section(const rules::IniFile& ini) {
     b.ignore_global_ai_triggers = map_ini::read_bool_value(s, "IgnoreGlobalAITriggers");
     b.timer_inherit = map_ini::read_bool_value(s, "TimerInherit");
     if (auto raw = s.get("CarryOverMoney")) {
-        double v = rules::ini_value::parse_read_double(*raw);
+        double v = rules::ini::ini_value::parse_read_double(*raw);
         b.carry_over_money = v >= 1.0 ? 1.0 : v;
     }
     b.carry_over_cap = int_of(s, "CarryOverCap", 0);
@@ -78,7 +78,7 @@ void BasicSection::resolve_retained_destinations(const BasicSection& retained) {
     if (!alt_next_scenario) alt_next_scenario = retained.alt_next_scenario;
 }
 
-SpecialFlagsSection parse_special_flags_section(const rules::IniFile& ini) {
+SpecialFlagsSection parse_special_flags_section(const rules::ini::IniFile& ini) {
     const IniSection& s = map_ini::section_or_empty(ini, "SpecialFlags");
     SpecialFlagsSection f;
     f.mcv_deploy = map_ini::read_bool_value(s, "MCVDeploy");
@@ -106,13 +106,13 @@ bool SpecialFlagsSection::resolve_campaign_defaults(const std::optional<SpecialF
     return harvester_default;
 }
 
-RankingSection parse_ranking_section(const rules::IniFile& ini) {
+RankingSection parse_ranking_section(const rules::ini::IniFile& ini) {
     RankingSection r;
     const IniSection* s = map_ini::find_section(ini, "Ranking");
     if (s == nullptr) return r;
-    if (auto v = s->get("ParTimeEasy")) r.par_time_easy_ticks = rules::ini_value::parse_campaign_score_time(*v);
-    if (auto v = s->get("ParTimeMedium")) r.par_time_medium_ticks = rules::ini_value::parse_campaign_score_time(*v);
-    if (auto v = s->get("ParTimeHard")) r.par_time_hard_ticks = rules::ini_value::parse_campaign_score_time(*v);
+    if (auto v = s->get("ParTimeEasy")) r.par_time_easy_ticks = rules::ini::ini_value::parse_campaign_score_time(*v);
+    if (auto v = s->get("ParTimeMedium")) r.par_time_medium_ticks = rules::ini::ini_value::parse_campaign_score_time(*v);
+    if (auto v = s->get("ParTimeHard")) r.par_time_hard_ticks = rules::ini::ini_value::parse_campaign_score_time(*v);
     r.under_par_title = map_ini::read_string(*s, "UnderParTitle", r.under_par_title, 31);
     r.under_par_message = map_ini::read_string(*s, "UnderParMessage", r.under_par_message, 31);
     r.over_par_title = map_ini::read_string(*s, "OverParTitle", r.over_par_title, 31);
@@ -149,7 +149,7 @@ bool is_string_label(std::string_view v) {
 
 bool is_keep_space(char32_t c) { return c == 0x09 || c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85; }
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-bool is_unicode_space(char32_t c) { return util::utf8::is_white_space(c); }
+bool is_unicode_space(char32_t c) { return util::text::utf8::is_white_space(c); }
 
 }  // namespace
 
@@ -158,7 +158,7 @@ std::optional<std::string> briefing_text(std::span<const std::uint8_t> map_text)
 }
 
 std::optional<std::string> briefing_text_with_csf(std::span<const std::uint8_t> map_text,
-                                                  const assets::CsfFile* strings) {
+                                                  const assets::formats::CsfFile* strings) {
     std::string_view text(reinterpret_cast<const char*>(map_text.data()), map_text.size());
     bool in_basic = false;
     std::optional<std::string_view> found;
@@ -174,7 +174,7 @@ std::optional<std::string> briefing_text_with_csf(std::span<const std::uint8_t> 
                 in_basic = false;
                 continue;
             }
-            in_basic = util::eq_ignore_ascii_case(trim_ws(line.substr(1, close - 1)), "basic");
+            in_basic = util::classic::eq_ignore_ascii_case(trim_ws(line.substr(1, close - 1)), "basic");
             continue;
         }
         if (!in_basic) continue;
@@ -183,10 +183,10 @@ std::optional<std::string> briefing_text_with_csf(std::span<const std::uint8_t> 
         if (eq == std::string_view::npos) continue;
         std::string_view key = trim_ws(line.substr(0, eq));
         std::string_view value = trim_ws(line.substr(eq + 1));
-        if (util::eq_ignore_ascii_case(key, "Briefing") && !value.empty()) found = value;
+        if (util::classic::eq_ignore_ascii_case(key, "Briefing") && !value.empty()) found = value;
     }
     if (!found) return std::nullopt;
-    std::string value = std::move(util::decode_widened_utf8(util::widen_bytes(*found))).into_string();
+    std::string value = std::move(util::classic::decode_widened_utf8(util::classic::widen_bytes(*found))).into_string();
     if (is_string_label(value)) {
         if (strings == nullptr) return std::nullopt;
         auto entry = strings->get(value);
@@ -196,7 +196,7 @@ std::optional<std::string> briefing_text_with_csf(std::span<const std::uint8_t> 
 
     // Paragraphs: pieces split at '@' and line feeds, words joined by one blank.
     std::u32string chars;
-    for (std::size_t at = 0; at < value.size();) chars.push_back(util::utf8::decode_at(value, at));
+    for (std::size_t at = 0; at < value.size();) chars.push_back(util::text::utf8::decode_at(value, at));
     std::u32string out;
     bool blank_pending = false;
     std::u32string piece;
@@ -233,7 +233,7 @@ std::optional<std::string> briefing_text_with_csf(std::span<const std::uint8_t> 
     while (!out.empty() && is_unicode_space(out.back())) out.pop_back();
     if (out.empty()) return std::nullopt;
     std::string result;
-    for (char32_t c : out) util::utf8::append(result, c);
+    for (char32_t c : out) util::text::utf8::append(result, c);
     return result;
 }
 

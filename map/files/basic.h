@@ -8,9 +8,9 @@
 #include <span>
 #include <string>
 
-#include "assets/csf_file.h"
-#include "rules/ini_parser.h"
-#include "util/saved.h"
+#include "assets/formats/csf_file.h"
+#include "rules/ini/ini_parser.h"
+#include "util/save/saved.h"
 
 namespace zarnik::map::files {
 
@@ -89,13 +89,13 @@ struct RankingSection {
                  under_par_message, over_par_title, over_par_message)
 };
 
-BasicSection parse_basic_section(const rules::IniFile& ini);
-SpecialFlagsSection parse_special_flags_section(const rules::IniFile& ini);
-RankingSection parse_ranking_section(const rules::IniFile& ini);
+BasicSection parse_basic_section(const rules::ini::IniFile& ini);
+SpecialFlagsSection parse_special_flags_section(const rules::ini::IniFile& ini);
+RankingSection parse_ranking_section(const rules::ini::IniFile& ini);
 
 // The [Basic] Briefing of raw map text, as paragraphs of at most 2000 characters.
 std::optional<std::string> briefing_text(std::span<const std::uint8_t> map_text);
 std::optional<std::string> briefing_text_with_csf(std::span<const std::uint8_t> map_text,
-                                                  const assets::CsfFile* strings);
+                                                  const assets::formats::CsfFile* strings);
 
 }  // namespace zarnik::map::files

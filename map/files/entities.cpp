@@ -4,13 +4,13 @@
 
 #include "map/files/map_ini.h"
 #include "map/files/map_log.h"
-#include "rules/ini_value.h"
+#include "rules/ini/ini_value.h"
 
 namespace zarnik::map::files {
 
 namespace {
 
-using rules::ini_value::crt_atoi;
+using rules::ini::ini_value::crt_atoi;
 
 // The classic mission names in mission order.
 constexpr std::string_view kMissionNames[] = {
@@ -106,7 +106,7 @@ std::uint16_t mission_from_map_name(std::string_view name) {
     return 0xFFFF;
 }
 
-std::vector<std::string> object_line_fields(const rules::IniSection& section, std::string_view key,
+std::vector<std::string> object_line_fields(const rules::ini::IniSection& section, std::string_view key,
                                             std::int32_t format) {
     std::vector<std::string> out;
     auto value = map_ini::read_name(section, key, 128);
@@ -162,14 +162,14 @@ std::optional<MapEntity> parse_common_fields(const std::vector<std::string>& f, 
     return e;
 }
 
-std::vector<MapEntity> parse_map_entities(const rules::IniFile& ini, std::int32_t format) {
+std::vector<MapEntity> parse_map_entities(const rules::ini::IniFile& ini, std::int32_t format) {
     std::vector<MapEntity> out;
     std::size_t counts[4] = {};
-    const rules::IniSection* derelicts = map_ini::find_section(ini, "ZarnDerelicts");
+    const rules::ini::IniSection* derelicts = map_ini::find_section(ini, "ZarnDerelicts");
     for (EntityCategory category :
          {EntityCategory::Unit, EntityCategory::Aircraft, EntityCategory::Infantry, EntityCategory::Structure}) {
         const std::string_view name = section_of(category);
-        const rules::IniSection* s = map_ini::find_section(ini, name);
+        const rules::ini::IniSection* s = map_ini::find_section(ini, name);
         if (s == nullptr) continue;
         const std::size_t least = category == EntityCategory::Infantry ? 8 : 6;
         for (const std::string& key : s->key_order()) {

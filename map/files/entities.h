@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/ini_parser.h"
-#include "util/saved.h"
+#include "rules/ini/ini_parser.h"
+#include "util/save/saved.h"
 
 namespace zarnik::map::files {
 
@@ -53,8 +53,8 @@ struct MapEntity {
 // The mission kind of a mission name as maps write it; 0xFFFF for none.
 std::uint16_t mission_from_map_name(std::string_view name);
 
-std::vector<MapEntity> parse_map_entities(const rules::IniFile& ini, std::int32_t format);
-std::vector<std::string> object_line_fields(const rules::IniSection& section, std::string_view key,
+std::vector<MapEntity> parse_map_entities(const rules::ini::IniFile& ini, std::int32_t format);
+std::vector<std::string> object_line_fields(const rules::ini::IniSection& section, std::string_view key,
                                             std::int32_t format);
 // A unit, aircraft or structure from its fields; none (after a warning) for a refused line.
 std::optional<MapEntity> parse_common_fields(const std::vector<std::string>& fields, EntityCategory category,

@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "util/lzo.h"
+#include "util/codecs/lzo.h"
 
 namespace zarnik::map::files {
 
@@ -30,13 +30,13 @@ struct MapError {
     Kind kind = Kind::MissingIsoMapPack;
     // Ini, MissingSection (the name), Base64, Asset, InvalidTransferContent (the reason), Io.
     std::string text;
-    util::lzo::LzoError lzo;
+    util::codecs::lzo::LzoError lzo;
     // InvalidDimensions: width, height; CellDataTruncated / TooLarge: expected/actual, actual/maximum;
     // the tileset variants: attempted/maximum, ordinal/maximum.
     std::uint64_t a = 0;
     std::uint64_t b = 0;
 
-    static MapError make(Kind k, std::string t = {}, util::lzo::LzoError l = {}, std::uint64_t x = 0,
+    static MapError make(Kind k, std::string t = {}, util::codecs::lzo::LzoError l = {}, std::uint64_t x = 0,
                          std::uint64_t y = 0) {
         MapError e;
         e.kind = k;
@@ -50,7 +50,7 @@ struct MapError {
     static MapError missing_section(std::string name) { return make(Kind::MissingSection, std::move(name)); }
     static MapError missing_iso_map_pack() { return make(Kind::MissingIsoMapPack); }
     static MapError base64(std::string m) { return make(Kind::Base64, std::move(m)); }
-    static MapError lzo_error(util::lzo::LzoError e) { return make(Kind::Lzo, {}, e); }
+    static MapError lzo_error(util::codecs::lzo::LzoError e) { return make(Kind::Lzo, {}, e); }
     static MapError asset(std::string e) { return make(Kind::Asset, std::move(e)); }
     static MapError invalid_dimensions(std::uint32_t w, std::uint32_t h) {
         return make(Kind::InvalidDimensions, {}, {}, w, h);

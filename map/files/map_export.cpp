@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
-#include "util/base64.h"
-#include "util/lcw.h"
-#include "util/lzo.h"
-#include "util/native_string.h"
-#include "util/utf8.h"
+#include "util/codecs/base64.h"
+#include "util/codecs/lcw.h"
+#include "util/codecs/lzo.h"
+#include "util/classic/string_routines.h"
+#include "util/text/utf8.h"
 
 namespace zarnik::map::files {
 
@@ -22,7 +22,7 @@ std::string filtered_name(std::string_view name) {
     std::string out;
     for (std::size_t at = 0; at < name.size();) {
         const std::size_t start = at;
-        const char32_t c = util::utf8::decode_at(name, at);
+        const char32_t c = util::text::utf8::decode_at(name, at);
         if (c == U';' || c < 0x20 || (c >= 0x7F && c <= 0x9F)) continue;
         out.append(name.substr(start, at - start));
     }
@@ -43,7 +43,7 @@ void push_record(std::vector<std::uint8_t>& out, const MapCell& c) {
 }  // namespace
 
 void push_pack(std::string& text, std::string_view section, std::span<const std::uint8_t> bytes) {
-    const std::string encoded = util::base64_encode(bytes);
+    const std::string encoded = util::codecs::base64_encode(bytes);
     fmt::format_to(std::back_inserter(text), "[{}]\n", section);
     for (std::size_t at = 0, k = 1; at < encoded.size(); at += 70, ++k) {
         fmt::format_to(std::back_inserter(text), "{}={}\n", k, std::string_view(encoded).substr(at, 70));
@@ -85,7 +85,7 @@ std::string multiplayer_map_text(const MapFile& map, std::string_view name, std:
     if (has_category(EntityCategory::Aircraft)) written.push_back("Aircraft");
     for (const auto& section : map.ini.sections()) {
         if (std::any_of(written.begin(), written.end(),
-                        [&](std::string_view w) { return util::eq_ignore_ascii_case(w, section.name()); })) {
+                        [&](std::string_view w) { return util::classic::eq_ignore_ascii_case(w, section.name()); })) {
             continue;
         }
         fmt::format_to(out, "[{}]\n", section.name());
@@ -112,7 +112,7 @@ std::string multiplayer_map_text(const MapFile& map, std::string_view name, std:
             rgb.insert(rgb.end(), preview->rgba.begin() + static_cast<std::ptrdiff_t>(i),
                        preview->rgba.begin() + static_cast<std::ptrdiff_t>(i + 3));
         }
-        push_pack(t, "PreviewPack", util::lzo::compress_chunks(rgb, kBlockBytes));
+        push_pack(t, "PreviewPack", util::codecs::lzo::compress_chunks(rgb, kBlockBytes));
     }
 
     std::vector<Waypoint> waypoints;
@@ -184,13 +184,13 @@ std::string multiplayer_map_text(const MapFile& map, std::string_view name, std:
         ids[o.y * side + o.x] = o.overlay;
         data[o.y * side + o.x] = o.data;
     }
-    push_pack(t, "OverlayPack", util::lcw::compress_chunks(ids, kBlockBytes));
-    push_pack(t, "OverlayDataPack", util::lcw::compress_chunks(data, kBlockBytes));
+    push_pack(t, "OverlayPack", util::codecs::lcw::compress_chunks(ids, kBlockBytes));
+    push_pack(t, "OverlayDataPack", util::codecs::lcw::compress_chunks(data, kBlockBytes));
 
     std::vector<std::uint8_t> cells;
     cells.reserve(map.iso_map_pack.cells.size() * 11);
     for (const MapCell& c : map.iso_map_pack.cells) push_record(cells, c);
-    push_pack(t, "IsoMapPack5", util::lzo::compress_chunks(cells, kBlockBytes));
+    push_pack(t, "IsoMapPack5", util::codecs::lzo::compress_chunks(cells, kBlockBytes));
     return t;
 }
 

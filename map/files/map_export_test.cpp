@@ -8,7 +8,7 @@
 #include "testsupport/map_writer.h"
 #include "testsupport/mix_writer.h"
 #include "testsupport/temp_dir.h"
-#include "util/base64.h"
+#include "util/codecs/base64.h"
 
 namespace zarnik::map::files {
 namespace {

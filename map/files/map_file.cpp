@@ -18,8 +18,8 @@ bool all_clean(std::span<const std::uint8_t> bytes) {
 }
 
 // A metadata member of a transferred archive: [MultiMaps] and the sections it lists.
-std::expected<void, MapError> validate_map_description(const rules::IniFile& ini) {
-    const rules::IniSection* multi = ini.section("MultiMaps");
+std::expected<void, MapError> validate_map_description(const rules::ini::IniFile& ini) {
+    const rules::ini::IniSection* multi = ini.section("MultiMaps");
     if (multi == nullptr || multi->name() != "MultiMaps") {
         return std::unexpected(MapError::invalid_transfer(transfer_reason::kNotMapDescription));
     }
@@ -42,10 +42,10 @@ std::expected<void, MapError> validate_map_description(const rules::IniFile& ini
 bool is_clean_ini_byte(std::uint8_t b) { return b == 0x09 || b == 0x0A || b == 0x0D || (b >= 0x20 && b != 0x7F); }
 
 std::expected<MapFile, MapError> MapFile::from_bytes(std::span<const std::uint8_t> bytes) {
-    return from_ini(rules::IniFile::from_bytes(bytes));
+    return from_ini(rules::ini::IniFile::from_bytes(bytes));
 }
 
-std::expected<MapFile, MapError> MapFile::from_ini(rules::IniFile ini) {
+std::expected<MapFile, MapError> MapFile::from_ini(rules::ini::IniFile ini) {
     ini.remove_digest_for_checked_load();
     auto header = parse_header(ini);
     if (!header) return std::unexpected(header.error());
@@ -91,8 +91,8 @@ std::expected<MapFile, MapError> MapFile::from_ini(rules::IniFile ini) {
     return map;
 }
 
-std::expected<MapFile, MapError> MapFile::with_additions(MapFile map, std::span<const rules::IniFile> additions) {
-    rules::IniFile ini = std::move(map.ini);
+std::expected<MapFile, MapError> MapFile::with_additions(MapFile map, std::span<const rules::ini::IniFile> additions) {
+    rules::ini::IniFile ini = std::move(map.ini);
     for (const auto& addition : additions) ini.merge_source_sections(addition, true);
     return from_ini(std::move(ini));
 }
@@ -106,19 +106,19 @@ void MapFile::initialize_authored_home_waypoint() {
     waypoints[n] = Waypoint{n, centre, centre};
 }
 
-std::expected<rules::IniFile, MapError> ini_from_file_bytes(std::vector<std::uint8_t> bytes) {
-    if (bytes.size() < 2 || bytes[0] != 0 || bytes[1] != 0) return rules::IniFile::from_bytes(bytes);
-    auto archive = assets::MixArchive::from_bytes(std::move(bytes));
+std::expected<rules::ini::IniFile, MapError> ini_from_file_bytes(std::vector<std::uint8_t> bytes) {
+    if (bytes.size() < 2 || bytes[0] != 0 || bytes[1] != 0) return rules::ini::IniFile::from_bytes(bytes);
+    auto archive = assets::archive::MixArchive::from_bytes(std::move(bytes));
     if (!archive) return std::unexpected(MapError::asset(archive.error().display()));
     return pick_map_ini(*archive, false);
 }
 
-std::expected<rules::IniFile, MapError> ini_from_transfer_bytes(std::vector<std::uint8_t> bytes,
+std::expected<rules::ini::IniFile, MapError> ini_from_transfer_bytes(std::vector<std::uint8_t> bytes,
                                                                 bool allow_archive) {
-    if (bytes.empty()) return rules::IniFile::from_bytes(bytes);
+    if (bytes.empty()) return rules::ini::IniFile::from_bytes(bytes);
     if (bytes.size() >= 2 && bytes[0] == 0 && bytes[1] == 0) {
         if (!allow_archive) return std::unexpected(MapError::invalid_transfer(transfer_reason::kSeedMustBePlaintext));
-        auto archive = assets::MixArchive::from_bytes(std::move(bytes));
+        auto archive = assets::archive::MixArchive::from_bytes(std::move(bytes));
         if (!archive) return std::unexpected(MapError::asset(archive.error().display()));
         if (archive->entry_count() > kMaxExaminedEntries) return std::unexpected(MapError::wrapped_map_work_limit());
         if (auto ok = archive->validate_complete_layout(); !ok) {
@@ -127,17 +127,17 @@ std::expected<rules::IniFile, MapError> ini_from_transfer_bytes(std::vector<std:
         return pick_map_ini(*archive, true);
     }
     if (!all_clean(bytes)) return std::unexpected(MapError::invalid_transfer(transfer_reason::kBinaryControlBytes));
-    return rules::IniFile::from_bytes(bytes);
+    return rules::ini::IniFile::from_bytes(bytes);
 }
 
-std::expected<rules::IniFile, MapError> pick_map_ini(const assets::MixArchive& archive, bool strict) {
-    std::vector<assets::MixEntry> entries = archive.entries();
+std::expected<rules::ini::IniFile, MapError> pick_map_ini(const assets::archive::MixArchive& archive, bool strict) {
+    std::vector<assets::archive::MixEntry> entries = archive.entries();
     if (entries.empty()) return std::unexpected(MapError::missing_iso_map_pack());
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const assets::MixEntry& a, const assets::MixEntry& b) { return a.size > b.size; });
+                     [](const assets::archive::MixEntry& a, const assets::archive::MixEntry& b) { return a.size > b.size; });
     std::size_t examined = 0;
     std::uint64_t total = 0;
-    std::optional<rules::IniFile> candidate;
+    std::optional<rules::ini::IniFile> candidate;
     for (const auto& entry : entries) {
         if (examined >= kMaxExaminedEntries) return std::unexpected(MapError::wrapped_map_work_limit());
         ++examined;
@@ -148,8 +148,8 @@ std::expected<rules::IniFile, MapError> pick_map_ini(const assets::MixArchive& a
         if (strict && !all_clean(*member)) {
             return std::unexpected(MapError::invalid_transfer(transfer_reason::kBinaryControlBytes));
         }
-        rules::IniFile ini = rules::IniFile::from_bytes(*member);
-        const rules::IniSection* map = map_ini::find_section(ini, "Map");
+        rules::ini::IniFile ini = rules::ini::IniFile::from_bytes(*member);
+        const rules::ini::IniSection* map = map_ini::find_section(ini, "Map");
         if (map != nullptr) {
             if (!strict) return ini;
             if (candidate || map->name() != "Map") {

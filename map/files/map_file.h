@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "assets/mix_archive.h"
+#include "assets/archive/mix_archive.h"
 #include "map/files/basic.h"
 #include "map/files/entities.h"
 #include "map/files/map_error.h"
@@ -17,7 +17,7 @@
 #include "map/files/preview.h"
 #include "map/files/triggers.h"
 #include "map/files/waypoints.h"
-#include "rules/ini_parser.h"
+#include "rules/ini/ini_parser.h"
 
 namespace zarnik::map::files {
 
@@ -39,11 +39,11 @@ struct MapFile {
     EventTable events;
     ActionTable actions;
     LocalVariableTable local_variables;
-    rules::IniFile ini;
+    rules::ini::IniFile ini;
 
     static std::expected<MapFile, MapError> from_bytes(std::span<const std::uint8_t> bytes);
-    static std::expected<MapFile, MapError> from_ini(rules::IniFile ini);
-    static std::expected<MapFile, MapError> with_additions(MapFile map, std::span<const rules::IniFile> additions);
+    static std::expected<MapFile, MapError> from_ini(rules::ini::IniFile ini);
+    static std::expected<MapFile, MapError> with_additions(MapFile map, std::span<const rules::ini::IniFile> additions);
     // Makes sure the home waypoint ([Basic] HomeCell, else 699) exists off (0, 0).
     void initialize_authored_home_waypoint();
 
@@ -52,11 +52,11 @@ struct MapFile {
 };
 
 // Map text or a MIX holding one, from the player's installation or folders.
-std::expected<rules::IniFile, MapError> ini_from_file_bytes(std::vector<std::uint8_t> bytes);
+std::expected<rules::ini::IniFile, MapError> ini_from_file_bytes(std::vector<std::uint8_t> bytes);
 // Map text (or, when `allow_archive`, a MIX) received from a peer or service.
-std::expected<rules::IniFile, MapError> ini_from_transfer_bytes(std::vector<std::uint8_t> bytes, bool allow_archive);
+std::expected<rules::ini::IniFile, MapError> ini_from_transfer_bytes(std::vector<std::uint8_t> bytes, bool allow_archive);
 // The map member of an archive; `strict` for transfers.
-std::expected<rules::IniFile, MapError> pick_map_ini(const assets::MixArchive& archive, bool strict);
+std::expected<rules::ini::IniFile, MapError> pick_map_ini(const assets::archive::MixArchive& archive, bool strict);
 
 // TAB, LF, CR, printable ASCII or 0x80 and above.
 bool is_clean_ini_byte(std::uint8_t b);

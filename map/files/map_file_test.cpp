@@ -97,7 +97,7 @@ TEST(MapFileTest, WithAdditionsRereadsTheMap) {
     EXPECT_EQ(again->basic, same->basic);
     EXPECT_EQ(again->iso_map_pack, same->iso_map_pack);
     EXPECT_EQ(again->ini, same->ini);
-    const rules::IniFile addition = rules::IniFile::from_str("[Waypoints]\n3=5005\n");
+    const rules::ini::IniFile addition = rules::ini::IniFile::from_str("[Waypoints]\n3=5005\n");
     auto added = MapFile::with_additions(std::move(*again), std::span(&addition, 1));
     ASSERT_TRUE(added);
     EXPECT_TRUE(added->waypoints.contains(3));

@@ -7,7 +7,7 @@
 
 namespace zarnik::map::files {
 
-std::string read_map_theater(const rules::IniFile& ini) {
+std::string read_map_theater(const rules::ini::IniFile& ini) {
     auto name = map_ini::read_name(map_ini::section_or_empty(ini, "Map"), "Theater", 128);
     if (!name) return "TEMPERATE";
     std::string out(*name);
@@ -16,8 +16,8 @@ std::string read_map_theater(const rules::IniFile& ini) {
     return out;
 }
 
-std::expected<MapHeader, MapError> parse_header(const rules::IniFile& ini) {
-    const rules::IniSection* map = map_ini::find_section(ini, "Map");
+std::expected<MapHeader, MapError> parse_header(const rules::ini::IniFile& ini) {
+    const rules::ini::IniSection* map = map_ini::find_section(ini, "Map");
     if (map == nullptr) return std::unexpected(MapError::missing_section("Map"));
     MapHeader h;
     h.theater = read_map_theater(ini);

@@ -13,8 +13,8 @@
 #include <variant>
 
 #include "map/files/map_error.h"
-#include "rules/ini_parser.h"
-#include "util/saved.h"
+#include "rules/ini/ini_parser.h"
+#include "util/save/saved.h"
 
 namespace zarnik::map::files {
 
@@ -37,9 +37,9 @@ struct MapHeader {
 };
 
 // The header of a map INI; `MissingSection` "Map" without a [Map] section.
-std::expected<MapHeader, MapError> parse_header(const rules::IniFile& ini);
+std::expected<MapHeader, MapError> parse_header(const rules::ini::IniFile& ini);
 // [Map] Theater: at most 127 characters, upper-cased; "TEMPERATE" when absent or empty.
-std::string read_map_theater(const rules::IniFile& ini);
+std::string read_map_theater(const rules::ini::IniFile& ini);
 
 // Whether a map of this size uses the 1024-wide grid.
 constexpr bool is_large_map(std::int64_t width, std::int64_t height) { return width + height >= 513; }

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "util/save_codec.h"
-#include "util/saved_json.h"
+#include "util/save/save_codec.h"
+#include "util/save/saved_json.h"
 
 namespace zarnik::map::files {
 namespace {
 
-rules::IniFile ini(std::string_view text) { return rules::IniFile::from_str(text); }
+rules::ini::IniFile ini(std::string_view text) { return rules::ini::IniFile::from_str(text); }
 
 TEST(MapHeaderTest, ReadsSizeLocalSizeTheaterAndFill) {
     struct Case {
@@ -127,22 +127,22 @@ TEST(CellGridTest, EdgeCellMovesTowardTheNearerEdge) {
 TEST(NativeCellIdentityTest, SavedFormsAndInvalidVariant) {
     const NativeCellIdentity real = native_cell::Real{77};
     const NativeCellIdentity dummy = native_cell::Dummy{};
-    auto real_json = util::saved_json::to_json(real);
+    auto real_json = util::save::saved_json::to_json(real);
     ASSERT_TRUE(real_json);
     EXPECT_EQ(real_json->dump(), R"({"Real":77})");
-    auto dummy_json = util::saved_json::to_json(dummy);
+    auto dummy_json = util::save::saved_json::to_json(dummy);
     ASSERT_TRUE(dummy_json);
     EXPECT_EQ(dummy_json->dump(), R"("Dummy")");
 
-    auto bytes = util::save_codec::serialize(real);
+    auto bytes = util::save::save_codec::serialize(real);
     ASSERT_TRUE(bytes);
-    auto back = util::save_codec::deserialize<NativeCellIdentity>(*bytes);
+    auto back = util::save::save_codec::deserialize<NativeCellIdentity>(*bytes);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, real);
     // Variant number 2 does not exist.
     auto broken = *bytes;
     broken[0] = 2;
-    EXPECT_FALSE(util::save_codec::deserialize<NativeCellIdentity>(broken));
+    EXPECT_FALSE(util::save::save_codec::deserialize<NativeCellIdentity>(broken));
 }
 
 }  // namespace

@@ -1,19 +1,19 @@
 #include "map/files/map_ini.h"
 
-#include "rules/ini_value.h"
-#include "util/native_string.h"
+#include "rules/ini/ini_value.h"
+#include "util/classic/string_routines.h"
 
 namespace zarnik::map::files::map_ini {
 
 std::string_view cut_trim(std::string_view raw, std::size_t size) {
     if (size == 0) return {};
-    return rules::ini_value::strtrim_ascii(rules::ini_value::truncate_native_bytes(raw, size - 1));
+    return rules::ini::ini_value::strtrim_ascii(rules::ini::ini_value::truncate_native_bytes(raw, size - 1));
 }
 
 std::optional<std::int32_t> integer_rule(std::string_view v) {
-    if (!v.empty() && v.front() == '$') return rules::ini_value::scan_hex_u32(v.substr(1));
-    if (!v.empty() && (v.back() == 'h' || v.back() == 'H')) return rules::ini_value::scan_hex_u32(v);
-    return rules::ini_value::crt_atoi(v);
+    if (!v.empty() && v.front() == '$') return rules::ini::ini_value::scan_hex_u32(v.substr(1));
+    if (!v.empty() && (v.back() == 'h' || v.back() == 'H')) return rules::ini::ini_value::scan_hex_u32(v);
+    return rules::ini::ini_value::crt_atoi(v);
 }
 
 std::optional<std::string_view> read_name(const IniSection& s, std::string_view key, std::size_t size) {
@@ -49,7 +49,7 @@ std::optional<std::int32_t> read_int_value(const IniSection& s, std::string_view
 std::optional<bool> read_bool_value(const IniSection& s, std::string_view key) {
     auto raw = s.get(key);
     if (!raw || raw->empty()) return std::nullopt;
-    return rules::ini_value::read_bool_decision(rules::ini_value::first_char(*raw));
+    return rules::ini::ini_value::read_bool_decision(rules::ini::ini_value::first_char(*raw));
 }
 
 bool read_bool(const IniSection& s, std::string_view key, bool def) { return read_bool_value(s, key).value_or(def); }
@@ -58,7 +58,7 @@ Rect read_rect(const IniSection& s, std::string_view key, Rect def) {
     auto name = read_name(s, key, 64);
     if (!name) return Rect{0, 0, 0, 0};
     Rect out = def;
-    rules::ini_value::scan_int_fields(*name, out);
+    rules::ini::ini_value::scan_int_fields(*name, out);
     return out;
 }
 
@@ -73,13 +73,13 @@ std::string read_packed_text(const IniSection& s) {
 const std::vector<std::string>& keys(const IniSection& s) { return s.key_order(); }
 
 std::vector<std::string_view> split_fields(std::string_view text) {
-    return rules::ini_value::strtok(text, ",").collect();
+    return rules::ini::ini_value::strtok(text, ",").collect();
 }
 
 const IniSection* find_section(const IniFile& ini, std::string_view name) {
     if (const IniSection* exact = ini.section(name)) return exact;
     for (const auto& section : ini.sections()) {
-        if (util::eq_ignore_ascii_case(section.name(), name)) return &section;
+        if (util::classic::eq_ignore_ascii_case(section.name(), name)) return &section;
     }
     return nullptr;
 }

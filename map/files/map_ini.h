@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/ini_parser.h"
+#include "rules/ini/ini_parser.h"
 
 namespace zarnik::map::files::map_ini {
 
-using rules::IniFile;
-using rules::IniSection;
+using rules::ini::IniFile;
+using rules::ini::IniSection;
 using Rect = std::array<std::int32_t, 4>;
 
 // The first `size - 1` characters, trimmed of ASCII blanks.

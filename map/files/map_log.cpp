@@ -1,6 +1,6 @@
 #include "map/files/map_log.h"
 
-#include "util/logging.h"
+#include "util/platform/logging.h"
 
 namespace zarnik::map::files::map_log {
 

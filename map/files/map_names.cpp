@@ -8,9 +8,9 @@
 
 #include <fmt/format.h>
 
-#include "util/case_insensitive_path.h"
-#include "util/native_string.h"
-#include "util/utf8.h"
+#include "util/platform/case_insensitive_path.h"
+#include "util/classic/string_routines.h"
+#include "util/text/utf8.h"
 
 namespace zarnik::map::files {
 
@@ -20,7 +20,7 @@ namespace {
 
 bool is_reserved_stem(std::string_view part) {
     std::string_view stem = part.substr(0, part.find('.'));
-    stem = util::utf8::trim_end(stem);
+    stem = util::text::utf8::trim_end(stem);
     std::string upper(stem);
     for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -38,7 +38,7 @@ bool is_reserved_stem(std::string_view part) {
 
 std::string_view extension_of(const fs::path& path, std::string& scratch) {
     scratch = path.extension().string();
-    if (scratch.size() != 4 || !util::utf8::valid(scratch)) return {};
+    if (scratch.size() != 4 || !util::text::utf8::valid(scratch)) return {};
     return std::string_view(scratch).substr(1);
 }
 
@@ -47,7 +47,7 @@ bool has_extension(const fs::path& path, std::initializer_list<std::string_view>
     std::string_view ext = extension_of(path, scratch);
     if (ext.empty()) return false;
     for (std::string_view e : list)
-        if (util::eq_ignore_ascii_case(ext, e)) return true;
+        if (util::classic::eq_ignore_ascii_case(ext, e)) return true;
     return false;
 }
 
@@ -63,9 +63,9 @@ std::atomic<const fs::path*> downloaded_value{nullptr};
 }  // namespace
 
 bool is_logical_name(std::string_view name) {
-    if (name.empty() || name.size() > kMaxLogicalNameBytes || !util::utf8::valid(name)) return false;
+    if (name.empty() || name.size() > kMaxLogicalNameBytes || !util::text::utf8::valid(name)) return false;
     for (std::size_t at = 0; at < name.size();) {
-        const char32_t c = util::utf8::decode_at(name, at);
+        const char32_t c = util::text::utf8::decode_at(name, at);
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == U':') return false;
     }
     std::size_t start = 0;
@@ -97,7 +97,7 @@ std::string portable_map_name(std::string_view name) {
 }
 
 bool is_seed_selection(std::string_view name) {
-    return name.size() >= 4 && util::eq_ignore_ascii_case(name.substr(name.size() - 4), ".sed");
+    return name.size() >= 4 && util::classic::eq_ignore_ascii_case(name.substr(name.size() - 4), ".sed");
 }
 
 void set_mod_dir(std::optional<fs::path> folder) {
@@ -138,8 +138,8 @@ std::optional<fs::path> existing_map_file(fs::path path) {
     std::error_code ec;
     if (fs::exists(path, ec)) return path;
     const fs::path name = path.filename();
-    if (!path.has_parent_path() || name.empty() || !util::utf8::valid(name.string())) return std::nullopt;
-    return util::case_insensitive_path::find(path.parent_path(), name.string());
+    if (!path.has_parent_path() || name.empty() || !util::text::utf8::valid(name.string())) return std::nullopt;
+    return util::platform::case_insensitive_path::find(path.parent_path(), name.string());
 }
 
 std::expected<fs::path, std::string> local_map_path_in(const fs::path* mod_folder, const fs::path& game_folder,

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "map/files/map_names.h"
-#include "util/sha256.h"
-#include "util/utf8.h"
+#include "util/codecs/sha256.h"
+#include "util/text/utf8.h"
 
 namespace zarnik::map::files {
 
@@ -12,11 +12,11 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 GeneratedSeedSource GeneratedSeedSource::from_consumed_bytes(fs::path path, std::span<const std::uint8_t> bytes) {
-    return {std::move(path), bytes.size(), util::sha256_hex(bytes)};
+    return {std::move(path), bytes.size(), util::codecs::sha256_hex(bytes)};
 }
 
 LoadedMapSource LoadedMapSource::loose_of(fs::path path, std::span<const std::uint8_t> bytes) {
-    return map_source::Loose{std::move(path), bytes.size(), util::sha256_hex(bytes), nullptr};
+    return map_source::Loose{std::move(path), bytes.size(), util::codecs::sha256_hex(bytes), nullptr};
 }
 
 std::optional<PhysicalIdentity> LoadedMapSource::physical_identity() const {
@@ -52,7 +52,7 @@ std::optional<std::string> basename(const fs::path& path) {
     const fs::path name = path.filename();
     if (name.empty()) return std::nullopt;
     const std::string text = name.string();
-    if (!util::utf8::valid(text)) return std::nullopt;
+    if (!util::text::utf8::valid(text)) return std::nullopt;
     return component(text);
 }
 
@@ -108,7 +108,7 @@ LoadedMapSource::RestoredLookup LoadedMapSource::restored_loose_lookup(
     if (matched == nullptr || !fs::is_regular_file(path, ec)) return basename_only;
     RestoredLookup out;
     const std::string text = path.string();
-    out.name = util::utf8::valid(text) ? std::optional<std::string>(text) : saved_path::basename(path);
+    out.name = util::text::utf8::valid(text) ? std::optional<std::string>(text) : saved_path::basename(path);
     if (primary_folder && same_path(*matched, *primary_folder)) out.folder = *primary_folder;
     else if (path.has_parent_path()) out.folder = path.parent_path();
     return out;
@@ -121,7 +121,7 @@ namespace {
 
 void write_path(Json& j, const fs::path& path) {
     const std::string& raw = path.native();
-    if (util::utf8::valid(raw)) {
+    if (util::text::utf8::valid(raw)) {
         j["path"] = raw;
         return;
     }
@@ -196,7 +196,7 @@ std::expected<std::int32_t, std::string> field(const Json& j, std::string_view n
 std::expected<Json, std::string> LoadedMapSource::to_json() const {
     Json j = Json::object();
     if (const auto* g = std::get_if<map_source::Generated>(this);
-        g && g->seed_source && !util::utf8::valid(g->seed_source->path.native())) {
+        g && g->seed_source && !util::text::utf8::valid(g->seed_source->path.native())) {
         return std::unexpected(std::string("path contains invalid UTF-8 characters"));
     }
     std::visit(

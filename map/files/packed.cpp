@@ -6,8 +6,8 @@
 #include "map/files/map_header.h"
 #include "map/files/map_ini.h"
 #include "map/files/map_log.h"
-#include "rules/ini_value.h"
-#include "util/lzo.h"
+#include "rules/ini/ini_value.h"
+#include "util/codecs/lzo.h"
 
 namespace zarnik::map::files {
 
@@ -78,12 +78,12 @@ std::expected<ParsedIsoMapPack, MapError> decode_iso_map_pack_text(std::string_v
     auto result = packed::decoded_blocks<MapError>(
         text, budget, packed::ZeroHeader::Ends,
         [](std::span<const std::uint8_t> in, std::span<std::uint8_t> o) -> std::expected<std::size_t, MapError> {
-            auto n = util::lzo::lzo1x_decompress(in, o);
+            auto n = util::codecs::lzo::lzo1x_decompress(in, o);
             if (!n) return std::unexpected(MapError::lzo_error(n.error()));
             return *n;
         },
         [](std::size_t unpacked, std::size_t remaining) -> std::optional<MapError> {
-            if (unpacked > remaining) return MapError::lzo_error(util::lzo::LzoError::output_overflow());
+            if (unpacked > remaining) return MapError::lzo_error(util::codecs::lzo::LzoError::output_overflow());
             return std::nullopt;
         },
         [&](std::span<const std::uint8_t> block, std::size_t) {
@@ -148,27 +148,27 @@ std::expected<ParsedIsoMapPack, MapError> decode_iso_map_pack_text(std::string_v
     return out;
 }
 
-std::expected<ParsedIsoMapPack, MapError> parse_iso_map_pack(const rules::IniFile& ini, std::int32_t width,
+std::expected<ParsedIsoMapPack, MapError> parse_iso_map_pack(const rules::ini::IniFile& ini, std::int32_t width,
                                                              std::int32_t height) {
-    const rules::IniSection* section = map_ini::find_section(ini, "IsoMapPack5");
+    const rules::ini::IniSection* section = map_ini::find_section(ini, "IsoMapPack5");
     if (section == nullptr) return std::unexpected(MapError::missing_iso_map_pack());
     return decode_iso_map_pack_text(map_ini::read_packed_text(*section), is_large_map(width, height));
 }
 
-std::optional<std::vector<std::uint8_t>> decode_pack_section(const rules::IniFile& ini, std::string_view name,
+std::optional<std::vector<std::uint8_t>> decode_pack_section(const rules::ini::IniFile& ini, std::string_view name,
                                                              bool large) {
-    const rules::IniSection* section = map_ini::find_section(ini, name);
+    const rules::ini::IniSection* section = map_ini::find_section(ini, name);
     if (section == nullptr) return std::nullopt;
     const std::string text = map_ini::read_packed_text(*section);
     if (text.empty()) return std::nullopt;
     const std::size_t budget = CellGrid{large}.cell_count();
     std::vector<std::uint8_t> out;
-    auto result = packed::decoded_blocks<util::lcw::LcwError>(
+    auto result = packed::decoded_blocks<util::codecs::lcw::LcwError>(
         text, budget, packed::ZeroHeader::Skipped,
-        [](std::span<const std::uint8_t> in, std::span<std::uint8_t> o) { return util::lcw::lcw_decompress(in, o); },
-        [](std::size_t unpacked, std::size_t remaining) -> std::optional<util::lcw::LcwError> {
+        [](std::span<const std::uint8_t> in, std::span<std::uint8_t> o) { return util::codecs::lcw::lcw_decompress(in, o); },
+        [](std::size_t unpacked, std::size_t remaining) -> std::optional<util::codecs::lcw::LcwError> {
             const std::size_t limit = std::max<std::size_t>(remaining, 8192);
-            if (unpacked > limit) return util::lcw::LcwError::output_overflow(unpacked, limit);
+            if (unpacked > limit) return util::codecs::lcw::LcwError::output_overflow(unpacked, limit);
             return std::nullopt;
         },
         [&](std::span<const std::uint8_t> block, std::size_t) {
@@ -182,7 +182,7 @@ std::optional<std::vector<std::uint8_t>> decode_pack_section(const rules::IniFil
     return out;
 }
 
-ParsedOverlayPacks parse_overlay_packs(const rules::IniFile& ini, bool large) {
+ParsedOverlayPacks parse_overlay_packs(const rules::ini::IniFile& ini, bool large) {
     ParsedOverlayPacks out;
     if (auto identity = decode_pack_section(ini, "OverlayPack", large)) {
         out.identity.bytes = std::move(*identity);
@@ -208,9 +208,9 @@ ParsedOverlayPacks parse_overlay_packs(const rules::IniFile& ini, bool large) {
     return out;
 }
 
-std::vector<TerrainObject> parse_terrain_objects(const rules::IniFile& ini, std::int32_t format) {
+std::vector<TerrainObject> parse_terrain_objects(const rules::ini::IniFile& ini, std::int32_t format) {
     std::vector<TerrainObject> out;
-    const rules::IniSection* section = map_ini::find_section(ini, "Terrain");
+    const rules::ini::IniSection* section = map_ini::find_section(ini, "Terrain");
     if (section == nullptr) {
         map_log::trace("No [Terrain] section in map");
         return out;
@@ -219,7 +219,7 @@ std::vector<TerrainObject> parse_terrain_objects(const rules::IniFile& ini, std:
     for (const std::string& key : section->key_order()) {
         auto name = map_ini::read_name(*section, key, 128);
         if (!name) continue;
-        const std::int32_t k = rules::ini_value::crt_atoi(key);
+        const std::int32_t k = rules::ini::ini_value::crt_atoi(key);
         out.push_back({static_cast<std::int16_t>(k % divisor), static_cast<std::int16_t>(k / divisor),
                        std::string(*name)});
     }
@@ -227,21 +227,21 @@ std::vector<TerrainObject> parse_terrain_objects(const rules::IniFile& ini, std:
     return out;
 }
 
-std::vector<MapSmudgeEntry> parse_smudges(const rules::IniFile& ini) {
+std::vector<MapSmudgeEntry> parse_smudges(const rules::ini::IniFile& ini) {
     std::vector<MapSmudgeEntry> out;
-    const rules::IniSection* section = map_ini::find_section(ini, "Smudge");
+    const rules::ini::IniSection* section = map_ini::find_section(ini, "Smudge");
     if (section == nullptr) return out;
     for (const std::string& key : section->key_order()) {
         auto value = map_ini::read_name(*section, key, 128);
         if (!value) continue;
         auto pieces = map_ini::split_fields(*value);
         if (pieces.size() < 3) continue;
-        if (pieces.size() >= 4 && rules::ini_value::crt_atoi(pieces[3]) != 0) continue;
+        if (pieces.size() >= 4 && rules::ini::ini_value::crt_atoi(pieces[3]) != 0) continue;
         std::string name(pieces[0]);
         for (char& c : name)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        out.push_back({std::move(name), static_cast<std::int16_t>(rules::ini_value::crt_atoi(pieces[1])),
-                       static_cast<std::int16_t>(rules::ini_value::crt_atoi(pieces[2]))});
+        out.push_back({std::move(name), static_cast<std::int16_t>(rules::ini::ini_value::crt_atoi(pieces[1])),
+                       static_cast<std::int16_t>(rules::ini::ini_value::crt_atoi(pieces[2]))});
     }
     return out;
 }

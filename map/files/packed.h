@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "map/files/map_error.h"
-#include "rules/ini_parser.h"
-#include "util/base64.h"
-#include "util/lcw.h"
-#include "util/saved.h"
+#include "rules/ini/ini_parser.h"
+#include "util/codecs/base64.h"
+#include "util/codecs/lcw.h"
+#include "util/save/saved.h"
 
 namespace zarnik::map::files {
 
@@ -123,7 +123,7 @@ enum class ZeroHeader { Ends, Skipped };
 template <typename Error, typename Decompress, typename BudgetCheck, typename Sink>
 std::expected<void, Error> decoded_blocks(std::string_view text, std::size_t budget, ZeroHeader zero,
                                           Decompress&& decompress, BudgetCheck&& budget_refuses, Sink&& sink) {
-    util::PackedSectionBytes bytes(text);
+    util::codecs::PackedSectionBytes bytes(text);
     std::vector<std::uint8_t> in;
     std::vector<std::uint8_t> out;
     std::size_t remaining = budget;
@@ -151,14 +151,14 @@ std::expected<void, Error> decoded_blocks(std::string_view text, std::size_t bud
 }  // namespace packed
 
 // [IsoMapPack5] of a map `width` x `height`.
-std::expected<ParsedIsoMapPack, MapError> parse_iso_map_pack(const rules::IniFile& ini, std::int32_t width,
+std::expected<ParsedIsoMapPack, MapError> parse_iso_map_pack(const rules::ini::IniFile& ini, std::int32_t width,
                                                              std::int32_t height);
 // The same over the joined packed text (the decoder itself; benchmarks call it).
 std::expected<ParsedIsoMapPack, MapError> decode_iso_map_pack_text(std::string_view packed_text, bool large);
 
 // One overlay pack: LCW blocks within one byte per cell; none when absent,
 // empty or undecodable (logged).
-std::optional<std::vector<std::uint8_t>> decode_pack_section(const rules::IniFile& ini, std::string_view section,
+std::optional<std::vector<std::uint8_t>> decode_pack_section(const rules::ini::IniFile& ini, std::string_view section,
                                                              bool large);
 
 struct ParsedOverlayPacks {
@@ -166,9 +166,9 @@ struct ParsedOverlayPacks {
     std::vector<OverlayEntry> entries;
     OverlayDataPack data;
 };
-ParsedOverlayPacks parse_overlay_packs(const rules::IniFile& ini, bool large);
+ParsedOverlayPacks parse_overlay_packs(const rules::ini::IniFile& ini, bool large);
 
-std::vector<TerrainObject> parse_terrain_objects(const rules::IniFile& ini, std::int32_t format);
-std::vector<MapSmudgeEntry> parse_smudges(const rules::IniFile& ini);
+std::vector<TerrainObject> parse_terrain_objects(const rules::ini::IniFile& ini, std::int32_t format);
+std::vector<MapSmudgeEntry> parse_smudges(const rules::ini::IniFile& ini);
 
 }  // namespace zarnik::map::files

@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 
 #include "map/files/map_ini.h"
-#include "rules/ini_value.h"
-#include "util/base64.h"
-#include "util/lzo.h"
+#include "rules/ini/ini_value.h"
+#include "util/codecs/base64.h"
+#include "util/codecs/lzo.h"
 
 namespace zarnik::map::files {
 
@@ -23,8 +23,8 @@ std::string PreviewDecodeError::display() const {
     return {};
 }
 
-void ScenarioStartHeader::read_ini(const rules::IniFile& ini) {
-    const rules::IniSection* header = map_ini::find_section(ini, "Header");
+void ScenarioStartHeader::read_ini(const rules::ini::IniFile& ini) {
+    const rules::ini::IniSection* header = map_ini::find_section(ini, "Header");
     if (header == nullptr) return;
     auto raw = header->get("NumCoopHumanStartSpots");
     if (!raw) return;
@@ -35,33 +35,33 @@ namespace {
 
 bool side_ok(std::int64_t v) { return v >= 1 && v <= kMaxPreviewSide; }
 
-std::optional<std::pair<std::int32_t, std::int32_t>> preview_size(const rules::IniFile& ini) {
-    const rules::IniSection* preview = map_ini::find_section(ini, "Preview");
+std::optional<std::pair<std::int32_t, std::int32_t>> preview_size(const rules::ini::IniFile& ini) {
+    const rules::ini::IniSection* preview = map_ini::find_section(ini, "Preview");
     if (preview == nullptr) return std::nullopt;
     auto rect = map_ini::read_rect(*preview, "Size", {0, 0, 0, 0});
     if (!side_ok(rect[2]) || !side_ok(rect[3])) return std::nullopt;
     return std::pair{rect[2], rect[3]};
 }
 
-std::string preview_pack_text(const rules::IniFile& ini) {
-    const rules::IniSection* pack = map_ini::find_section(ini, "PreviewPack");
+std::string preview_pack_text(const rules::ini::IniFile& ini) {
+    const rules::ini::IniSection* pack = map_ini::find_section(ini, "PreviewPack");
     return pack ? map_ini::read_packed_text(*pack) : std::string{};
 }
 
 }  // namespace
 
-PreviewSection parse_preview_section(const rules::IniFile& ini) {
+PreviewSection parse_preview_section(const rules::ini::IniFile& ini) {
     PreviewSection out;
     out.size = preview_size(ini);
     out.has_packed_preview = !preview_pack_text(ini).empty();
-    if (const rules::IniSection* header = map_ini::find_section(ini, "Header")) {
+    if (const rules::ini::IniSection* header = map_ini::find_section(ini, "Header")) {
         out.start_header.coop_human_start_spots = map_ini::read_int_value(*header, "NumCoopHumanStartSpots");
     }
     return out;
 }
 
 std::expected<std::optional<DecodedPreview>, PreviewDecodeError> decode_preview_image_from_ini(
-    const rules::IniFile& ini) {
+    const rules::ini::IniFile& ini) {
     auto size = preview_size(ini);
     if (!size) return std::nullopt;
     const std::string text = preview_pack_text(ini);
@@ -75,13 +75,13 @@ std::expected<std::optional<DecodedPreview>, PreviewDecodeError> decode_preview_
 std::expected<DecodedPreview, PreviewDecodeError> decode_preview_pack(std::string_view packed_text,
                                                                       std::uint32_t width, std::uint32_t height) {
     using K = PreviewDecodeError::Kind;
-    const std::string_view text = rules::ini_value::strtrim_ascii(packed_text);
+    const std::string_view text = rules::ini::ini_value::strtrim_ascii(packed_text);
     if (text.empty()) return std::unexpected(PreviewDecodeError{K::MissingPreviewPack, {}, 0, 0});
     if (!side_ok(width) || !side_ok(height)) return std::unexpected(PreviewDecodeError{K::PixelBufferTooLarge, {}, 0, 0});
-    auto bytes = util::base64_decode(text);
+    auto bytes = util::codecs::base64_decode(text);
     if (!bytes) return std::unexpected(PreviewDecodeError{K::InvalidBase64, bytes.error(), 0, 0});
     const std::size_t expected = static_cast<std::size_t>(width) * height * 3;
-    auto pixels = util::lzo::decompress_chunks(*bytes, expected);
+    auto pixels = util::codecs::lzo::decompress_chunks(*bytes, expected);
     if (!pixels) return std::unexpected(PreviewDecodeError{K::Lzo, pixels.error().display(), 0, 0});
     if (pixels->size() != expected) {
         return std::unexpected(PreviewDecodeError{K::PixelByteCount, {}, expected, pixels->size()});
@@ -120,11 +120,11 @@ std::string ScenarioStartStaging::to_w_text() const {
 std::optional<ScenarioStartStaging> ScenarioStartStaging::parse_w_text(std::string_view text) {
     if (text.empty() || text.front() != 'W') return std::nullopt;
     std::vector<std::int32_t> numbers;
-    auto tokens = rules::ini_value::strtok(text.substr(1), ",");
+    auto tokens = rules::ini::ini_value::strtok(text.substr(1), ",");
     while (numbers.size() < 485) {
         auto token = tokens.next();
         if (!token) break;
-        numbers.push_back(rules::ini_value::crt_atoi(*token));
+        numbers.push_back(rules::ini::ini_value::crt_atoi(*token));
     }
     if (numbers.size() < 37) return std::nullopt;
     ScenarioStartStaging s;

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "rules/ini_parser.h"
-#include "util/saved.h"
+#include "rules/ini/ini_parser.h"
+#include "util/save/saved.h"
 
 namespace zarnik::map::files {
 
@@ -26,7 +26,7 @@ struct ScenarioStartHeaderInput {
 struct ScenarioStartHeader {
     std::uint32_t coop_human_start_spots = 0;
     // Sets the count from [Header] NumCoopHumanStartSpots when it is an integer.
-    void read_ini(const rules::IniFile& ini);
+    void read_ini(const rules::ini::IniFile& ini);
     friend bool operator==(const ScenarioStartHeader&, const ScenarioStartHeader&) = default;
     ZARNIK_SAVED(ScenarioStartHeader, coop_human_start_spots)
 };
@@ -58,10 +58,10 @@ struct PreviewDecodeError {
 
 inline constexpr std::uint32_t kMaxPreviewSide = 2048;
 
-PreviewSection parse_preview_section(const rules::IniFile& ini);
+PreviewSection parse_preview_section(const rules::ini::IniFile& ini);
 // None when the map has no usable preview (no section, a size outside 1..2048, no pack).
 std::expected<std::optional<DecodedPreview>, PreviewDecodeError> decode_preview_image_from_ini(
-    const rules::IniFile& ini);
+    const rules::ini::IniFile& ini);
 std::expected<DecodedPreview, PreviewDecodeError> decode_preview_pack(std::string_view packed_text,
                                                                       std::uint32_t width, std::uint32_t height);
 

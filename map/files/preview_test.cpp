@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/map_writer.h"
-#include "util/base64.h"
-#include "util/lzo.h"
+#include "util/codecs/base64.h"
+#include "util/codecs/lzo.h"
 
 namespace zarnik::map::files {
 namespace {
 
 std::string pack_text(const std::vector<std::uint8_t>& rgb) {
-    return util::base64_encode(util::lzo::compress_chunks(rgb, 8192));
+    return util::codecs::base64_encode(util::codecs::lzo::compress_chunks(rgb, 8192));
 }
 
 TEST(PreviewTest, DecodesPixelsAndReportsEachFault) {
@@ -45,7 +45,7 @@ TEST(PreviewTest, DecodesPixelsAndReportsEachFault) {
 
 TEST(PreviewTest, SectionSummaryAndLoaderView) {
     const std::vector<std::uint8_t> rgb(12, 9);
-    auto ini = rules::IniFile::from_str("[Preview]\nSize=0,0,2,2\n[PreviewPack]\n1=" + pack_text(rgb) +
+    auto ini = rules::ini::IniFile::from_str("[Preview]\nSize=0,0,2,2\n[PreviewPack]\n1=" + pack_text(rgb) +
                                         "\n[Header]\nNumCoopHumanStartSpots=3\n");
     auto s = parse_preview_section(ini);
     EXPECT_EQ(s.size, (std::pair<std::int32_t, std::int32_t>{2, 2}));
@@ -57,7 +57,7 @@ TEST(PreviewTest, SectionSummaryAndLoaderView) {
     EXPECT_EQ((*picture)->width, 2u);
 
     // Too large a size: no picture and no error, from the loader's view.
-    auto large = rules::IniFile::from_str("[Preview]\nSize=0,0,2049,2\n[PreviewPack]\n1=" + pack_text(rgb) + "\n");
+    auto large = rules::ini::IniFile::from_str("[Preview]\nSize=0,0,2049,2\n[PreviewPack]\n1=" + pack_text(rgb) + "\n");
     EXPECT_FALSE(parse_preview_section(large).size);
     auto none = decode_preview_image_from_ini(large);
     ASSERT_TRUE(none);
@@ -67,7 +67,7 @@ TEST(PreviewTest, SectionSummaryAndLoaderView) {
     header.read_ini(ini);
     EXPECT_EQ(header.coop_human_start_spots, 3u);
     ScenarioStartHeader untouched{7};
-    untouched.read_ini(rules::IniFile::from_str("[Header]\nNumCoopHumanStartSpots=$zz\n"));
+    untouched.read_ini(rules::ini::IniFile::from_str("[Header]\nNumCoopHumanStartSpots=$zz\n"));
     EXPECT_EQ(untouched.coop_human_start_spots, 7u);
 }
 

@@ -5,15 +5,15 @@
 #include "map/files/map_ini.h"
 #include "map/files/map_log.h"
 #include "map/files/waypoints.h"
-#include "rules/ini_value.h"
-#include "util/native_string.h"
-#include "util/utf8.h"
+#include "rules/ini/ini_value.h"
+#include "util/classic/string_routines.h"
+#include "util/text/utf8.h"
 
 namespace zarnik::map::files {
 
 namespace {
 
-using rules::ini_value::crt_atoi;
+using rules::ini::ini_value::crt_atoi;
 
 std::vector<std::string> owned_fields(std::string_view value) {
     std::vector<std::string> out;
@@ -23,16 +23,16 @@ std::vector<std::string> owned_fields(std::string_view value) {
 
 // The first n characters of text (whole characters).
 std::string first_chars(std::string_view text, std::size_t n) {
-    return std::string(rules::ini_value::truncate_native_bytes(text, n));
+    return std::string(rules::ini::ini_value::truncate_native_bytes(text, n));
 }
 
 }  // namespace
 
 bool MapTrigger::transfer_on_capture() const { return fields.size() >= 8 && crt_atoi(fields[7]) != 0; }
 
-TriggerTable parse_triggers(const rules::IniFile& ini) {
+TriggerTable parse_triggers(const rules::ini::IniFile& ini) {
     TriggerTable out;
-    const rules::IniSection* s = map_ini::find_section(ini, "Triggers");
+    const rules::ini::IniSection* s = map_ini::find_section(ini, "Triggers");
     if (s == nullptr) return out;
     for (const std::string& key : s->key_order()) {
         const std::string value = map_ini::read_string(*s, key, "", 512);
@@ -42,7 +42,7 @@ TriggerTable parse_triggers(const rules::IniFile& ini) {
         t.fields = owned_fields(value);
         const auto& f = t.fields;
         if (!f.empty()) t.house = f[0];
-        if (f.size() > 1 && !((f[1].size() == 4 || f[1].size() == 6) && rules::is_native_none_type_name(f[1]))) {
+        if (f.size() > 1 && !((f[1].size() == 4 || f[1].size() == 6) && rules::ini::is_native_none_type_name(f[1]))) {
             t.linked_trigger = f[1];
         }
         if (f.size() > 2) t.name = first_chars(f[2], 48);
@@ -56,9 +56,9 @@ TriggerTable parse_triggers(const rules::IniFile& ini) {
     return out;
 }
 
-TagTable parse_tags(const rules::IniFile& ini) {
+TagTable parse_tags(const rules::ini::IniFile& ini) {
     TagTable out;
-    const rules::IniSection* s = map_ini::find_section(ini, "Tags");
+    const rules::ini::IniSection* s = map_ini::find_section(ini, "Tags");
     if (s == nullptr) return out;
     for (const std::string& key : s->key_order()) {
         auto value = map_ini::read_name(*s, key, 128);
@@ -74,9 +74,9 @@ TagTable parse_tags(const rules::IniFile& ini) {
     return out;
 }
 
-EventTable parse_events(const rules::IniFile& ini) {
+EventTable parse_events(const rules::ini::IniFile& ini) {
     EventTable out;
-    const rules::IniSection* s = map_ini::find_section(ini, "Events");
+    const rules::ini::IniSection* s = map_ini::find_section(ini, "Events");
     if (s == nullptr) return out;
     for (const std::string& key : s->key_order()) {
         const std::string value = map_ini::read_string(*s, key, "", 512);
@@ -100,7 +100,7 @@ EventTable parse_events(const rules::IniFile& ini) {
                     c.value = crt_atoi(arg);
                     if (at < f.size()) {
                         std::string_view name(f[at++]);
-                        c.type_name = util::utf8::lossy(name.substr(0, std::min<std::size_t>(24, name.size())));
+                        c.type_name = util::text::utf8::lossy(name.substr(0, std::min<std::size_t>(24, name.size())));
                     }
                     break;
                 default: break;
@@ -130,9 +130,9 @@ ActionEntry parse_action_entries(std::span<const std::string> g) {
     return e;
 }
 
-ActionTable parse_actions(const rules::IniFile& ini) {
+ActionTable parse_actions(const rules::ini::IniFile& ini) {
     ActionTable out;
-    const rules::IniSection* s = map_ini::find_section(ini, "Actions");
+    const rules::ini::IniSection* s = map_ini::find_section(ini, "Actions");
     if (s == nullptr) return out;
     for (const std::string& key : s->key_order()) {
         auto value = map_ini::read_name(*s, key, 512);
@@ -200,7 +200,7 @@ std::optional<DefinitionReference> ActionEntry::definition_reference() const {
     const std::int32_t n = crt_atoi(params[1]);
     if (n == -1) return std::nullopt;
     DefinitionReference ref{kind, {}};
-    if (util::utf8::valid(params[1]) && rules::ini_value::char_count(params[1]) < 3) ref.target = n;
+    if (util::text::utf8::valid(params[1]) && rules::ini::ini_value::char_count(params[1]) < 3) ref.target = n;
     else ref.target = params[1];
     return ref;
 }
@@ -243,9 +243,9 @@ std::vector<std::string> trigger_anim_class_roots(const ActionTable& actions, co
     return out;
 }
 
-LocalVariableTable parse_local_variables(const rules::IniFile& ini) {
+LocalVariableTable parse_local_variables(const rules::ini::IniFile& ini) {
     LocalVariableTable out;
-    const rules::IniSection* s = map_ini::find_section(ini, "VariableNames");
+    const rules::ini::IniSection* s = map_ini::find_section(ini, "VariableNames");
     if (s == nullptr) return out;
     std::size_t seen = 0;
     for (const std::string& key : s->key_order()) {

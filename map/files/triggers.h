@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "rules/ini_parser.h"
-#include "util/saved.h"
+#include "rules/ini/ini_parser.h"
+#include "util/save/saved.h"
 
 namespace zarnik::map::files {
 
@@ -96,12 +96,12 @@ using EventTable = std::unordered_map<std::string, MapEvent>;
 using ActionTable = std::unordered_map<std::string, MapAction>;
 using LocalVariableTable = std::unordered_map<std::uint32_t, LocalVariable>;
 
-TriggerTable parse_triggers(const rules::IniFile& ini);
-TagTable parse_tags(const rules::IniFile& ini);
-EventTable parse_events(const rules::IniFile& ini);
-ActionTable parse_actions(const rules::IniFile& ini);
+TriggerTable parse_triggers(const rules::ini::IniFile& ini);
+TagTable parse_tags(const rules::ini::IniFile& ini);
+EventTable parse_events(const rules::ini::IniFile& ini);
+ActionTable parse_actions(const rules::ini::IniFile& ini);
 ActionEntry parse_action_entries(std::span<const std::string> group);
-LocalVariableTable parse_local_variables(const rules::IniFile& ini);
+LocalVariableTable parse_local_variables(const rules::ini::IniFile& ini);
 
 // What the rule set answers about animation types for `trigger_anim_class_roots`.
 struct TriggerAnimRules {

@@ -10,7 +10,7 @@ namespace zarnik::map::files {
 
 namespace {
 
-std::optional<Waypoint> read_entry(const rules::IniSection& s, std::string_view key, std::uint32_t number) {
+std::optional<Waypoint> read_entry(const rules::ini::IniSection& s, std::string_view key, std::uint32_t number) {
     const std::int32_t v = map_ini::read_int(s, key, 0);
     if (v == 0) return std::nullopt;
     return Waypoint{number, static_cast<std::uint16_t>(v % 1000), static_cast<std::uint16_t>(v / 1000)};
@@ -36,9 +36,9 @@ int letter(char c) {
 
 }  // namespace
 
-WaypointMap parse_waypoints(const rules::IniFile& ini) {
+WaypointMap parse_waypoints(const rules::ini::IniFile& ini) {
     WaypointMap out;
-    const rules::IniSection* s = map_ini::find_section(ini, "Waypoints");
+    const rules::ini::IniSection* s = map_ini::find_section(ini, "Waypoints");
     if (s == nullptr) return out;
     for (std::uint32_t n = 0; n < 702; ++n) {
         if (auto w = read_entry(*s, std::to_string(n), n)) out[n] = *w;
@@ -52,7 +52,7 @@ WaypointMap parse_waypoints(const rules::IniFile& ini) {
     return out;
 }
 
-std::vector<Waypoint> read_numbered_waypoints(const rules::IniSection& section, std::uint32_t first,
+std::vector<Waypoint> read_numbered_waypoints(const rules::ini::IniSection& section, std::uint32_t first,
                                               std::uint32_t last) {
     std::vector<Waypoint> out;
     for (std::uint32_t n = first; n < last; ++n) {
@@ -103,9 +103,9 @@ std::optional<Waypoint> first_multiplayer_start(const WaypointMap& waypoints) {
     return std::nullopt;
 }
 
-std::uint32_t skirmish_player_capacity(const rules::IniFile& ini) {
+std::uint32_t skirmish_player_capacity(const rules::ini::IniFile& ini) {
     const std::int32_t m = map_ini::read_int(map_ini::section_or_empty(ini, "Basic"), "MaxPlayers", 0);
-    const rules::IniSection* wp = map_ini::find_section(ini, "Waypoints");
+    const rules::ini::IniSection* wp = map_ini::find_section(ini, "Waypoints");
     if (m >= 9 && m <= 120 && wp != nullptr) {
         bool all = true;
         for (std::int32_t n = 0; n < m && all; ++n) {

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "rules/ini_parser.h"
+#include "rules/ini/ini_parser.h"
 
 namespace zarnik::map::files {
 
@@ -24,9 +24,9 @@ using WaypointMap = std::unordered_map<std::uint32_t, Waypoint>;
 // 26 + 26^2 + 26^3 slots: A to ZZZ.
 inline constexpr std::uint32_t kWaypointSlots = 18278;
 
-WaypointMap parse_waypoints(const rules::IniFile& ini);
+WaypointMap parse_waypoints(const rules::ini::IniFile& ini);
 // Waypoints numbered first..last-1 of a section, in number order (value 0: none).
-std::vector<Waypoint> read_numbered_waypoints(const rules::IniSection& section, std::uint32_t first,
+std::vector<Waypoint> read_numbered_waypoints(const rules::ini::IniSection& section, std::uint32_t first,
                                               std::uint32_t last);
 std::optional<std::uint32_t> decode_waypoint_token(std::string_view text);
 constexpr bool waypoint_slot(std::uint32_t number) { return number < kWaypointSlots; }
@@ -34,7 +34,7 @@ std::int32_t multiplayer_start_slot_limit(std::int32_t capacity);
 std::vector<Waypoint> multiplayer_start_waypoints_for_capacity(const WaypointMap& waypoints, std::int32_t capacity);
 std::vector<Waypoint> multiplayer_start_waypoints(const WaypointMap& waypoints);
 std::optional<Waypoint> first_multiplayer_start(const WaypointMap& waypoints);
-std::uint32_t skirmish_player_capacity(const rules::IniFile& ini);
+std::uint32_t skirmish_player_capacity(const rules::ini::IniFile& ini);
 // Start cells by position (cell i gives waypoint i; (0, 0) is undefined).
 std::vector<Waypoint> start_cells_to_waypoints(const std::vector<std::pair<std::int16_t, std::int16_t>>& cells);
 
