@@ -214,6 +214,13 @@ std::expected<LoadedMapIni, MapLoadError> load_map_ini_by_name_or_path_with_asse
     });
 }
 
+std::expected<LoadedMapIni, MapLoadError> load_map_ini_bounded(const fs::path& game_folder, std::string_view name,
+                                                               const AssetStoreBase* store, std::uint64_t limit) {
+    return lookup_sequence<LoadedMapIni>(
+        game_folder, name, store, limit,
+        [](MapInput&& input) -> std::expected<LoadedMapIni, MapLoadError> { return decode_metadata(input); });
+}
+
 std::expected<LoadedMapSource, MapLoadError> map_source_identity(const fs::path& game_folder, std::string_view name,
                                                                  const AssetStoreBase* store) {
     return lookup_sequence<LoadedMapSource>(

@@ -77,6 +77,11 @@ std::expected<LoadedMap, MapLoadError> load_map_by_name_or_path_with_assets(
     const std::filesystem::path& game_folder, std::string_view name, const assets::store::AssetStoreBase* store);
 std::expected<LoadedMapIni, MapLoadError> load_map_ini_by_name_or_path_with_assets(
     const std::filesystem::path& game_folder, std::string_view name, const assets::store::AssetStoreBase* store);
+// The lookup with every read bounded by `limit` and the metadata decode (no expansion).
+std::expected<LoadedMapIni, MapLoadError> load_map_ini_bounded(const std::filesystem::path& game_folder,
+                                                               std::string_view name,
+                                                               const assets::store::AssetStoreBase* store,
+                                                               std::uint64_t limit);
 std::expected<LoadedMapSource, MapLoadError> map_source_identity(const std::filesystem::path& game_folder,
                                                                  std::string_view name,
                                                                  const assets::store::AssetStoreBase* store);
