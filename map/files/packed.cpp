@@ -130,21 +130,34 @@ std::expected<ParsedIsoMapPack, MapError> decode_iso_map_pack_text(std::string_v
         if (fails) return std::unexpected(MapError::cell_data_truncated(left < 4 ? 4 : kRecordBytes, left));
     }
 
+    // Statistics for the log line; tile indexes are mostly small, so a
+    // bitmap counts the distinct ones and a set takes the rest.
     std::size_t negative = 0, none = 0;
     std::int64_t min = -1, max = -1;
-    std::set<std::int32_t> distinct;
+    std::vector<std::uint64_t> seen(65536 / 64, 0);
+    std::size_t distinct = 0;
+    std::set<std::int32_t> others;
     for (const auto& c : out.cells) {
-        if (c.tile_index < 0) ++negative;
-        if (c.tile_index == 0xFFFF) ++none;
-        distinct.insert(c.tile_index);
-    }
-    if (!out.cells.empty()) {
-        min = *distinct.begin();
-        max = *distinct.rbegin();
+        const std::int32_t t = c.tile_index;
+        if (t < 0) ++negative;
+        if (t == 0xFFFF) ++none;
+        if (min == -1 && max == -1 && distinct == 0) min = max = t;
+        min = std::min<std::int64_t>(min, t);
+        max = std::max<std::int64_t>(max, t);
+        if (t >= 0 && t < 65536) {
+            std::uint64_t& word = seen[static_cast<std::size_t>(t) >> 6];
+            const std::uint64_t bit = std::uint64_t{1} << (t & 63);
+            if (!(word & bit)) {
+                word |= bit;
+                ++distinct;
+            }
+        } else if (others.insert(t).second) {
+            ++distinct;
+        }
     }
     map_log::info(
         "IsoMapPack5: {} cells, {} raw-negative, {} positive-0xFFFF no-tile, tile_index min={}, max={}, distinct={}",
-        out.cells.size(), negative, none, min, max, distinct.size());
+        out.cells.size(), negative, none, min, max, distinct);
     return out;
 }
 
