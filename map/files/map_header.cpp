@@ -84,10 +84,12 @@ std::pair<std::int32_t, std::int32_t> playfield_edge_cell(const PlayfieldBounds&
     } else {
         row = row >= ch ? H - 1 : 1;
     }
-    const auto rt = static_cast<std::uint32_t>(row + T);
-    const std::int32_t out_x = column + L + static_cast<std::int32_t>((rt + 1u) >> 1);
-    const std::int32_t out_y = B + static_cast<std::int32_t>(rt >> 1) - (column + L);
-    return {out_x, out_y};
+    // The classic arithmetic wraps in 32 bits; the shifts see row + T unsigned.
+    const auto u = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
+    const std::uint32_t rt = u(row) + u(T);
+    const std::uint32_t out_x = u(column) + u(L) + ((rt + 1u) >> 1);
+    const std::uint32_t out_y = u(B) + (rt >> 1) - (u(column) + u(L));
+    return {static_cast<std::int32_t>(out_x), static_cast<std::int32_t>(out_y)};
 }
 
 SquareRingCells::SquareRingCells(std::int32_t cx, std::int32_t cy, std::int32_t radius) noexcept

@@ -115,9 +115,10 @@ TEST(CellGridTest, EdgeCellMovesTowardTheNearerEdge) {
         int row = x + y - B - T;
         if (std::abs(column - W / 2) < std::abs(row - H / 2)) column = column >= W / 2 ? W - 1 : 1;
         else row = row >= H / 2 ? H - 1 : 1;
-        const unsigned rt = static_cast<unsigned>(row + T);
-        return std::pair<int, int>{column + L + static_cast<int>((rt + 1) >> 1),
-                                   B + static_cast<int>(rt >> 1) - (column + L)};
+        const std::uint32_t rt = static_cast<std::uint32_t>(row + T);
+        return std::pair<int, int>{static_cast<int>(static_cast<std::uint32_t>(column + L) + ((rt + 1) >> 1)),
+                                   static_cast<int>(static_cast<std::uint32_t>(B) + (rt >> 1) -
+                                                    static_cast<std::uint32_t>(column + L))};
     };
     for (auto [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {300, 20}, {120, 130}, {-40, 200}, {150, 60}}) {
         EXPECT_EQ(playfield_edge_cell(b, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)), oracle(x, y));

@@ -21,13 +21,13 @@ Bytes map_bytes(std::string_view extra = {}) {
 }
 
 Bytes pcx_header(std::uint16_t w, std::uint16_t h, std::uint8_t planes, std::uint16_t per_line) {
-    testsupport::PcxSpec spec;
-    spec.x_max = static_cast<std::uint16_t>(w - 1);
-    spec.y_max = static_cast<std::uint16_t>(h - 1);
-    spec.planes = planes;
-    spec.bytes_per_line = per_line;
-    spec.rle = Bytes{};
-    return testsupport::write_pcx(spec);
+    testsupport::PcxSpec pcx;
+    pcx.x_max = static_cast<std::uint16_t>(w - 1);
+    pcx.y_max = static_cast<std::uint16_t>(h - 1);
+    pcx.planes = planes;
+    pcx.bytes_per_line = per_line;
+    pcx.rle = Bytes{};
+    return testsupport::write_pcx(pcx);
 }
 
 TEST(NetworkMapTest, NamesFromPeersAreCheckedBeforeAnySearch) {
