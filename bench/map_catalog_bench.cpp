@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "map/files/map_log.h"
 #include "map/files/scenario_catalog.h"
@@ -20,8 +21,9 @@ namespace mf = zarnik::map::files;
 using Store = zarnik::assets::store::AssetStore<zarnik::assets::store::NoRoomInis>;
 
 const zarnik::testsupport::TempDir& folder() {
-    static const zarnik::testsupport::TempDir dir = [] {
-        zarnik::testsupport::TempDir d("zarnik-catalog-bench");
+    static const std::unique_ptr<zarnik::testsupport::TempDir> dir = [] {
+        auto owned = std::make_unique<zarnik::testsupport::TempDir>("zarnik-catalog-bench");
+        auto& d = *owned;
         std::vector<zarnik::testsupport::IsoRecord> cells;
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) cells.push_back({static_cast<std::int16_t>(x + 32), static_cast<std::int16_t>(y + 1), 0});
@@ -32,9 +34,9 @@ const zarnik::testsupport::TempDir& folder() {
                                                               "[Waypoints]\n0=10010\n1=20020\n2=30030\n3=40040\n",
                                                               i)));
         }
-        return d;
+        return owned;
     }();
-    return dir;
+    return *dir;
 }
 
 void BM_SkirmishCatalog300(benchmark::State& state) {
