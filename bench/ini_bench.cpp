@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "rules/ini/ini_parser.h"
-#include "rules/ini/ozzar_switch.h"
 
 namespace {
 
+using zarnik::rules::ini::IniDialect;
 using zarnik::rules::ini::IniFile;
 
 const std::string& rules_text() {
@@ -52,9 +52,8 @@ std::span<const std::uint8_t> rules_bytes() {
 }
 
 void BM_IniParseRules(benchmark::State& state) {
-    zarnik::rules::ini::ozzar_switch::OzzarWay way{zarnik::rules::ini::ozzar_switch::OzzarMode::Off};
     auto bytes = rules_bytes();
-    for (auto _ : state) benchmark::DoNotOptimize(IniFile::from_bytes(bytes));
+    for (auto _ : state) benchmark::DoNotOptimize(IniFile::from_bytes(bytes, IniDialect::Classic));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_IniParseRules)->Unit(benchmark::kMillisecond);
@@ -98,8 +97,7 @@ BENCHMARK(BM_InihParseStore)->Unit(benchmark::kMillisecond);
 
 // One million key lookups through the classic CRC-sorted indexes.
 void BM_IniGetMillion(benchmark::State& state) {
-    zarnik::rules::ini::ozzar_switch::OzzarWay way{zarnik::rules::ini::ozzar_switch::OzzarMode::Off};
-    IniFile doc = IniFile::from_bytes(rules_bytes());
+    IniFile doc = IniFile::from_bytes(rules_bytes(), IniDialect::Classic);
     std::vector<std::pair<std::string, std::string>> queries;
     std::mt19937 rng(3);
     for (int i = 0; i < 1000; ++i) {
@@ -164,9 +162,8 @@ std::string inheriting_text(bool own_keys) {
 // Ozzar syntax, 5000 sections inheriting in their headers. Without own keys
 // every name is distinct; with them each child leaves two sections of its name.
 void BM_OzzarInheritance(benchmark::State& state) {
-    zarnik::rules::ini::ozzar_switch::OzzarWay way{zarnik::rules::ini::ozzar_switch::OzzarMode::On};
     const std::string text = inheriting_text(state.range(0) != 0);
-    for (auto _ : state) benchmark::DoNotOptimize(IniFile::from_str(text));
+    for (auto _ : state) benchmark::DoNotOptimize(IniFile::from_str(text, IniDialect::Ozzar));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_OzzarInheritance)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -11,7 +11,8 @@
 
 #include "rules/ini/directives.h"
 #include "rules/ini/ini_parser.h"
-#include "rules/ini/ozzar_switch.h"
+#include "rules/ini/classic_readers.h"
+#include "rules/ini/ozzar_readers.h"
 
 using namespace zarnik::rules::ini;
 using directives::IncludeAnswer;
@@ -23,18 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool strict = data[0] & 2;
     const bool dollar = data[0] & 4;
     std::span<const std::uint8_t> input(data + 1, size - 1);
-    ozzar_switch::OzzarWay way{ozzar ? ozzar_switch::OzzarMode::On : ozzar_switch::OzzarMode::Off};
+    const IniDialect dialect = ozzar ? IniDialect::Ozzar : IniDialect::Classic;
+    ReadRecorder recorder;
 
-    IniFile root = IniFile::from_bytes(input);
+    IniFile root = IniFile::from_bytes(input, dialect);
     (void)root.save_to_pipe_without("Digest", {});
     (void)root.content_hash();
     for (const auto& section : root.sections()) {
-        (void)section.read_packed_text();
+        const SectionReader in{section, {dialect, &recorder}};
+        (void)read_packed_text(in);
         for (auto key : section.physical_keys()) {
             if (section.get(key) == std::nullopt && section.fresh_key_index()) std::abort();
-            (void)section.read_int(key, 0);
-            (void)section.read_double(key, 0.0);
-            (void)section.read_ozzar_coord3(key, {0, 0, 0});
+            (void)read_int(in, key, 0);
+            (void)read_double(in, key, 0.0);
+            (void)read_ozzar_coord3(in, key, {0, 0, 0});
         }
     }
 
@@ -54,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.strict = strict;
     options.dollar_includes = dollar;
     options.hash_includes = true;
+    options.dialect = dialect;
+    options.recorder = &recorder;
     auto expanded = directives::process_directives(root, "root.ini", reader, options);
     if (calls > directives::kMaxIncludeReferences) std::abort();
     if (expanded) {

@@ -8,6 +8,7 @@
 
 #include "util/packaging/resource_pack.h"
 #include "util/packaging/zip_archive.h"
+#include "util/text/relative_path.h"
 
 using namespace zarnik::util::packaging;
 
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::uint64_t i = 0; i < archive->size(); ++i) {
         auto entry = archive->entry(i);
         if (!entry) continue;
-        auto parts = zip_archive::safe_components(entry->name);
+        auto parts = zarnik::util::text::relative_path::split(entry->name);
         if (!parts || entry->is_symlink) std::abort();
         for (const auto& p : *parts) {
             if (p.empty() || p == "." || p == ".." || p.find_first_of("/\\") != std::string::npos) std::abort();

@@ -93,7 +93,7 @@ std::expected<fs::path, IoError> terrain_directory_for(const fs::path& executabl
 
 std::expected<fs::path, IoError> terrain_directory() {
     auto executable = util::platform::platform_dir::current_executable();
-    if (!executable) return std::unexpected(IoError::custom(IoErrorKind::Other, executable.error()));
+    if (!executable) return std::unexpected(executable.error());
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
     std::optional<fs::path> working_folder;

@@ -208,7 +208,7 @@ std::expected<ModDefinition, std::string> ModDefinition::parse(std::string_view 
         }
     }
     if (def.files) {
-        if (auto valid = def.files->validate(); !valid) return std::unexpected(fmt::format("[Files]: {}", valid.error()));
+        if (auto valid = def.files->validate(); !valid) return std::unexpected(fmt::format("[Files]: {}", valid.error().display()));
     }
     if (auto valid = def.archive_names.validate(); !valid) {
         return std::unexpected(fmt::format("[Archives]: {}", valid.error()));

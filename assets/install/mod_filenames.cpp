@@ -209,7 +209,7 @@ std::expected<void, std::string> apply(const std::filesystem::path& mod_folder, 
         set_slot(config, slot, *value);
     }
     if (auto valid = roots.validate(); !valid) {
-        return std::unexpected(fmt::format("Mod DLL filenames: {}. Set the filenames in mod.ini.", valid.error()));
+        return std::unexpected(fmt::format("Mod DLL filenames: {}. Set the filenames in mod.ini.", valid.error().display()));
     }
     if (auto valid = config.archive_names.validate(); !valid) {
         return std::unexpected(fmt::format("Mod DLL filenames: {}. Set the filenames in mod.ini.", valid.error()));

@@ -386,7 +386,9 @@ namespace detail {
 std::expected<util::platform::IniRoots, AssetError> select_ini_roots(
     const util::platform::IniRootConfig& config, const std::function<bool(std::string_view)>& present_and_not_empty) {
     constexpr const char* kFormat = "INI root selection";
-    if (auto valid = config.validate(); !valid) return std::unexpected(AssetError::parse_error(kFormat, valid.error()));
+    if (auto valid = config.validate(); !valid) {
+        return std::unexpected(AssetError::parse_error(kFormat, valid.error().display()));
+    }
     util::platform::IniRoots roots = config.profile == util::platform::IniProfile::Iv2 ? util::platform::IniRoots::iv2() : util::platform::IniRoots::defaults();
     if (config.profile == util::platform::IniProfile::Custom) {
         roots.profile = util::platform::IniProfile::Custom;

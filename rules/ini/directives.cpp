@@ -1,7 +1,9 @@
 #include "rules/ini/directives.h"
 
-#include "rules/ini/ozzar_switch.h"
+#include "rules/ini/classic_readers.h"
 #include "rules/ini/ozzar_syntax.h"
+#include "util/error.h"
+#include "util/text/ascii.h"
 #include "util/text/utf8.h"
 
 #include <fmt/format.h>
@@ -38,6 +40,7 @@ struct Traversal {
     std::vector<Diag> diagnostics;
     std::uint64_t max_depth = 0;
     bool strict = false;
+    ReadContext read;
     std::string source;
     std::unordered_set<std::string> seen;
     std::uint64_t total_refs = 0;
@@ -61,18 +64,13 @@ struct Traversal {
     Result<Entered> enter(std::string_view name, RefKind kind) {
         std::string id = kind == RefKind::Inherit ? std::string(name) : include_identity(name);
         if (kind == RefKind::Inherit && std::find(ids.begin(), ids.end(), id) != ids.end()) {
-            if (auto r = report(DiagnosticKind::InheritanceCycle, name, "Circular reference skipped"); !r) {
-                return std::unexpected(std::move(r.error()));
-            }
+            ZARNIK_TRY(report(DiagnosticKind::InheritanceCycle, name, "Circular reference skipped"));
             return Entered::Skipped;
         }
         if (chain.size() > max_depth) {
             auto kind_of = kind == RefKind::Inherit ? DiagnosticKind::InheritanceDepthLimit
                                                     : DiagnosticKind::IncludeDepthLimit;
-            if (auto r = report(kind_of, name, fmt::format("Maximum active reference depth {} exceeded", max_depth));
-                !r) {
-                return std::unexpected(std::move(r.error()));
-            }
+            ZARNIK_TRY(report(kind_of, name, fmt::format("Maximum active reference depth {} exceeded", max_depth)));
             return Entered::Skipped;
         }
         chain.emplace_back(name);
@@ -112,21 +110,21 @@ struct Loaded {
 enum class Skip : std::uint8_t { Skipped };
 using ReadOutcome = std::variant<Loaded, Skip>;
 
-IniFile including_ini(IniFile ini) {
-    if (ini::ozzar_switch::ozzar_way()) return ini;
+IniFile including_ini(IniFile ini, IniDialect dialect) {
+    if (dialect == IniDialect::Ozzar) return ini;
     IniFile out;
     out.merge(ini);
     return out;
 }
 
 std::optional<IniSection> load_included(IniFile& target, std::span<const std::uint8_t> bytes,
-                                        std::string_view section_name) {
-    if (ini::ozzar_switch::ozzar_way()) {
+                                        std::string_view section_name, IniDialect dialect) {
+    if (dialect == IniDialect::Ozzar) {
         IniSection own = ini::ozzar_syntax::load_into(target, bytes, section_name);
         if (own.key_order().empty()) return std::nullopt;
         return own;
     }
-    IniFile parsed = IniFile::from_bytes(bytes);
+    IniFile parsed = IniFile::from_bytes(bytes, dialect);
     target.merge(parsed);
     if (const IniSection* own = parsed.section(section_name)) return *own;
     return std::nullopt;
@@ -142,49 +140,38 @@ struct Expansion {
             if (!t.seen.insert(id).second) return Skip::Skipped;
         } else if (t.seen.contains(id)) {
             if (std::find(t.ids.begin(), t.ids.end(), id) != t.ids.end()) {
-                if (auto r = t.report(DiagnosticKind::IncludeCycle, name, "Circular reference skipped"); !r) {
-                    return std::unexpected(std::move(r.error()));
-                }
+                ZARNIK_TRY(t.report(DiagnosticKind::IncludeCycle, name, "Circular reference skipped"));
             }
             return Skip::Skipped;
         }
-        auto entered = t.enter(name, kind);
-        if (!entered) return std::unexpected(std::move(entered.error()));
-        if (*entered == Entered::Skipped) return Skip::Skipped;
+        ZARNIK_TRY_ASSIGN(const Entered entered, t.enter(name, kind));
+        if (entered == Entered::Skipped) return Skip::Skipped;
 
         IncludeAnswer answer = identity_leaves_folder(id)
                                    ? IncludeAnswer(std::unexpected("the include path leaves the INI's folder"))
                                    : reader(id);
         if (!answer) {
-            if (auto r = t.report(DiagnosticKind::IncludeLoadFailed, std::nullopt,
-                                  fmt::format("Unable to load '{}': {}", name, answer.error()));
-                !r) {
-                return std::unexpected(std::move(r.error()));
-            }
+            ZARNIK_TRY(t.report(DiagnosticKind::IncludeLoadFailed, std::nullopt, fmt::format("Unable to load '{}': {}", name, answer.error())));
             return Loaded{};
         }
         if (*answer) {
             t.seen.insert(id);
             const auto section_name = kind == RefKind::HashInclude ? kHashInclude : kDollarInclude;
-            return Loaded{load_included(target, **answer, section_name)};
+            return Loaded{load_included(target, **answer, section_name, t.read.dialect)};
         }
         std::string message = fmt::format("Included file '{}' is missing", name);
         if (kind == RefKind::DollarInclude) return std::unexpected(t.make(DiagnosticKind::IncludeMissing, std::nullopt, message));
-        if (auto r = t.report(DiagnosticKind::IncludeMissing, std::nullopt, std::move(message)); !r) {
-            return std::unexpected(std::move(r.error()));
-        }
+        ZARNIK_TRY(t.report(DiagnosticKind::IncludeMissing, std::nullopt, std::move(message)));
         return Loaded{};
     }
 
     Result<void> load_listed(const std::vector<std::string>& names, IniFile& target) {
         for (const auto& name : names) {
-            auto r = read_include(name, target, RefKind::DollarInclude);
-            if (!r) return std::unexpected(std::move(r.error()));
-            auto* loaded = std::get_if<Loaded>(&*r);
+            ZARNIK_TRY_ASSIGN(ReadOutcome outcome, read_include(name, target, RefKind::DollarInclude));
+            auto* loaded = std::get_if<Loaded>(&outcome);
             if (!loaded) continue;
-            auto list = t.include_list(loaded->own_section ? &*loaded->own_section : nullptr);
-            if (!list) return std::unexpected(std::move(list.error()));
-            if (auto nested = load_listed(*list, target); !nested) return nested;
+            ZARNIK_TRY_ASSIGN(const auto list, t.include_list(loaded->own_section ? &*loaded->own_section : nullptr));
+            ZARNIK_TRY(load_listed(list, target));
             t.exit();
         }
         return {};
@@ -231,7 +218,7 @@ struct Expansion {
             t.total_refs += 1;
             const std::string key(section->physical_entry(slots[*at]).first);
             std::optional<std::string> value;
-            if (auto v = section->read_name(key, 128)) value = std::string(*v);
+            if (auto v = read_name({*section, t.read}, key, 128)) value = std::string(*v);
             processed[key] = pending_generation(key);
             if (!value) continue;
             if (auto it = pending.find(key); it != pending.end()) {
@@ -241,9 +228,8 @@ struct Expansion {
                 t.chain = root_chain;
                 t.ids = root_ids;
             }
-            auto r = read_include(*value, working, RefKind::HashInclude);
-            if (!r) return std::unexpected(std::move(r.error()));
-            auto* loaded = std::get_if<Loaded>(&*r);
+            ZARNIK_TRY_ASSIGN(ReadOutcome outcome, read_include(*value, working, RefKind::HashInclude));
+            auto* loaded = std::get_if<Loaded>(&outcome);
             if (!loaded) continue;
             if (loaded->own_section) {
                 for (const auto& k : loaded->own_section->key_order()) {
@@ -269,9 +255,8 @@ std::vector<std::string> parent_names(std::string_view value) {
 
 Result<bool> inherit(IniFile& ini, const std::string& name, std::unordered_set<std::string>& finished, Traversal& t) {
     if (finished.contains(name)) return true;
-    auto entered = t.enter(name, RefKind::Inherit);
-    if (!entered) return std::unexpected(std::move(entered.error()));
-    if (*entered == Entered::Skipped) return false;
+    ZARNIK_TRY_ASSIGN(const Entered entered, t.enter(name, RefKind::Inherit));
+    if (entered == Entered::Skipped) return false;
     auto pos = ini.section_position(name);
     if (!pos || *pos >= ini.sections().size()) {
         finished.insert(name);
@@ -279,18 +264,14 @@ Result<bool> inherit(IniFile& ini, const std::string& name, std::unordered_set<s
         return true;
     }
     std::vector<std::string> parents;
-    if (auto v = ini.sections()[*pos].read_name(kInherits, std::numeric_limits<std::size_t>::max())) {
+    if (auto v = read_name({ini.sections()[*pos], t.read}, kInherits, std::numeric_limits<std::size_t>::max())) {
         parents = parent_names(*v);
     }
     bool unresolved = false;
     for (const auto& parent : parents) {
         auto parent_pos = ini.section_position(parent);
         if (!parent_pos || *parent_pos >= ini.sections().size()) {
-            if (auto r = t.report(DiagnosticKind::InheritanceParentMissing, parent,
-                                  fmt::format("Parent section '{}' is missing", parent));
-                !r) {
-                return std::unexpected(std::move(r.error()));
-            }
+            ZARNIK_TRY(t.report(DiagnosticKind::InheritanceParentMissing, parent, fmt::format("Parent section '{}' is missing", parent)));
             continue;
         }
         auto resolved = inherit(ini, parent, finished, t);
@@ -306,7 +287,7 @@ Result<bool> inherit(IniFile& ini, const std::string& name, std::unordered_set<s
         for (const auto& key : from.key_order()) {
             if (key == kDollarInclude || key == kHashInclude || key == kInherits) continue;
             if (section.get(key)) {
-                ini::ozzar_switch::note_found(section.name(), key);
+                if (t.read.recorder) t.read.recorder->note_found(section.name(), key);
                 continue;
             }
             auto v = from.get(key);
@@ -356,11 +337,12 @@ std::string DirectiveDiagnostic::display() const {
     return fmt::format("{} in {}: {} (chain: {})", kind_name(kind), source_name, message, chain);
 }
 
-DirectiveOptions DirectiveOptions::production() {
+DirectiveOptions DirectiveOptions::production(IniDialect dialect) {
     DirectiveOptions o;
     o.max_depth = 64;
     o.strict = false;
-    o.hash_includes = ini::ozzar_switch::ozzar_way();
+    o.hash_includes = dialect == IniDialect::Ozzar;
+    o.dialect = dialect;
     o.dollar_includes = false;
     return o;
 }
@@ -393,9 +375,7 @@ std::string include_identity(std::string_view name) {
         if (!out.empty()) out.push_back('/');
         out += p;
     }
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    util::text::ascii::lower_in_place(out);
     return out;
 }
 
@@ -428,7 +408,7 @@ std::expected<ExpandedIni, DirectiveDiagnostic> process_directives(IniFile ini, 
     bool any_inherits = false;
     for (const auto& section : ini.sections()) {
         if (section.get(kInherits)) {
-            ini::ozzar_switch::note_found(section.name(), kInherits);
+            if (options.recorder) options.recorder->note_found(section.name(), kInherits);
             any_inherits = true;
             break;
         }
@@ -438,22 +418,21 @@ std::expected<ExpandedIni, DirectiveDiagnostic> process_directives(IniFile ini, 
     Traversal t;
     t.max_depth = options.max_depth;
     t.strict = options.strict;
+    t.read = ReadContext{options.dialect, options.recorder};
     t.source = std::string(source_name);
     Expansion expansion{t, reader};
 
     IniFile working;
     if (kind) {
         if (*kind == RefKind::HashInclude) t.seen.insert(include_identity(source_name));
-        auto entered = t.enter(source_name, *kind);
-        if (!entered) return std::unexpected(std::move(entered.error()));
+        ZARNIK_TRY(t.enter(source_name, *kind));
         if (*kind == RefKind::DollarInclude) {
-            auto list = t.include_list(ini.section(kDollarInclude));
-            if (!list) return std::unexpected(std::move(list.error()));
-            working = including_ini(std::move(ini));
-            if (auto r = expansion.load_listed(*list, working); !r) return std::unexpected(std::move(r.error()));
+            ZARNIK_TRY_ASSIGN(const auto list, t.include_list(ini.section(kDollarInclude)));
+            working = including_ini(std::move(ini), options.dialect);
+            ZARNIK_TRY(expansion.load_listed(list, working));
         } else {
-            working = including_ini(std::move(ini));
-            if (auto r = expansion.walk_ozzar_includes(working); !r) return std::unexpected(std::move(r.error()));
+            working = including_ini(std::move(ini), options.dialect);
+            ZARNIK_TRY(expansion.walk_ozzar_includes(working));
         }
         t.exit();
     } else {
@@ -466,7 +445,7 @@ std::expected<ExpandedIni, DirectiveDiagnostic> process_directives(IniFile ini, 
     for (const auto& s : working.sections()) names.push_back(s.name());
     std::unordered_set<std::string> finished;
     for (const auto& name : names) {
-        if (auto r = inherit(working, name, finished, t); !r) return std::unexpected(std::move(r.error()));
+        ZARNIK_TRY(inherit(working, name, finished, t));
     }
     return ExpandedIni{std::move(working), std::move(t.diagnostics)};
 }

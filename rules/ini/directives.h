@@ -9,6 +9,7 @@
 // Problems become diagnostics, collected or, in strict mode, the error.
 
 #include "rules/ini/ini_parser.h"
+#include "rules/ini/read_recorder.h"
 
 #include <cstdint>
 #include <expected>
@@ -52,9 +53,13 @@ struct DirectiveOptions {
     bool strict = false;
     bool hash_includes = false;
     bool dollar_includes = false;
+    // How included files are read, and the recorder (if any) that notes the
+    // "$Inherits" and include keys found.
+    IniDialect dialect = IniDialect::Classic;
+    ReadRecorder* recorder = nullptr;
 
-    // Depth 64, lenient, "#include" expanded when the thread reads the Ozzar way.
-    static DirectiveOptions production();
+    // Depth 64, lenient, "#include" expanded when reading the Ozzar dialect.
+    static DirectiveOptions production(IniDialect dialect);
     bool expands_includes(const IniFile& ini) const;
 };
 

@@ -1,7 +1,6 @@
 #include "rules/ini/directives.h"
 
-#include "rules/ini/ozzar_switch.h"
-
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -57,7 +56,7 @@ TEST(IncludeIdentity, Normalises) {
 
 TEST(Directives, NothingToExpandLeavesTheIniAlone) {
     Files files;
-    IniFile ini = IniFile::from_str("[$Include]\n1=a.ini\n[#include]\n1=b.ini\n[A]\nK=1\n");
+    IniFile ini = IniFile::from_str("[$Include]\n1=a.ini\n[#include]\n1=b.ini\n[A]\nK=1\n", IniDialect::Classic);
     IniFile copy = ini;
     auto out = process_directives(std::move(ini), "root.ini", files.reader(), DirectiveOptions{});
     ASSERT_TRUE(out);
@@ -67,7 +66,7 @@ TEST(Directives, NothingToExpandLeavesTheIniAlone) {
 
     DirectiveOptions zero;
     zero.max_depth = 0;
-    auto bad = process_directives(IniFile::from_str("[A]\nK=1\n"), "root.ini", files.reader(), zero);
+    auto bad = process_directives(IniFile::from_str("[A]\nK=1\n", IniDialect::Classic), "root.ini", files.reader(), zero);
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().display(), "InvalidDepth in root.ini: max_depth must be positive (chain: )");
 }
@@ -80,7 +79,7 @@ TEST(Directives, DollarIncludesLoadDepthFirstOnce) {
     files.files["root.ini"] = "[R2]\nX=1\n";
     DirectiveOptions both = dollar();
     both.hash_includes = true;
-    auto out = process_directives(IniFile::from_str("[$Include]\n1=a.ini\n2=b.ini\n3=root.ini\n[#include]\n1=x.ini\n"),
+    auto out = process_directives(IniFile::from_str("[$Include]\n1=a.ini\n2=b.ini\n3=root.ini\n[#include]\n1=x.ini\n", IniDialect::Classic),
                                   "root.ini", files.reader(), both);
     ASSERT_TRUE(out);
     EXPECT_TRUE(out->diagnostics.empty());
@@ -91,19 +90,18 @@ TEST(Directives, DollarIncludesLoadDepthFirstOnce) {
     EXPECT_EQ(out->ini.section("#include")->get("1"), "x.ini");  // stays an ordinary section
 
     Files none;
-    auto missing = process_directives(IniFile::from_str("[$Include]\n1=gone.ini\n"), "main.ini", none.reader(), dollar());
+    auto missing = process_directives(IniFile::from_str("[$Include]\n1=gone.ini\n", IniDialect::Classic), "main.ini", none.reader(), dollar());
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().display(),
               "IncludeMissing in main.ini: Included file 'gone.ini' is missing (chain: main.ini -> gone.ini)");
 }
 
 TEST(Directives, HashIncludesFollowRedeclaredKeys) {
-    ini::ozzar_switch::OzzarWay way{ini::ozzar_switch::OzzarMode::On};
     Files files;
     files.files["a.ini"] = "[#include]\n1=b.ini\n[A]\nK=a\n";
     files.files["b.ini"] = "[#include]\n1=root.ini\n2=missing.ini\n3=a.ini\n[B]\nK=b\n";
-    auto out = process_directives(IniFile::from_str("[#include]\n1=a.ini\n[R]\nK=r\n"), "root.ini", files.reader(),
-                                  DirectiveOptions::production());
+    auto out = process_directives(IniFile::from_str("[#include]\n1=a.ini\n[R]\nK=r\n", IniDialect::Ozzar), "root.ini",
+                                  files.reader(), DirectiveOptions::production(IniDialect::Ozzar));
     ASSERT_TRUE(out);
     EXPECT_EQ(files.asked, (std::vector<std::string>{"a.ini", "b.ini", "missing.ini"}));
     // Key 1 now names the root, key 2 a missing file, key 3 a.ini while a.ini is on b's chain.
@@ -117,19 +115,19 @@ TEST(Directives, HashIncludesFollowRedeclaredKeys) {
     EXPECT_EQ(out->ini.section("B")->get("K"), "b");
     EXPECT_EQ(out->ini.section("#include")->get("3"), "a.ini");
 
-    DirectiveOptions strict = DirectiveOptions::production();
+    DirectiveOptions strict = DirectiveOptions::production(IniDialect::Ozzar);
     strict.strict = true;
     files.asked.clear();
-    auto failed = process_directives(IniFile::from_str("[#include]\n1=a.ini\n"), "root.ini", files.reader(), strict);
+    auto failed = process_directives(IniFile::from_str("[#include]\n1=a.ini\n", IniDialect::Ozzar), "root.ini",
+                                     files.reader(), strict);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().kind, DiagnosticKind::IncludeCycle);
 }
 
 TEST(Directives, ClassicHashIncludesMergeWholeFiles) {
-    ini::ozzar_switch::OzzarWay way{ini::ozzar_switch::OzzarMode::Off};
     Files files;
     files.files["sub/b.ini"] = "[B]\nK=1\n";
-    auto out = process_directives(IniFile::from_str("[#include]\n1=Sub\\B.INI\n2=sub/./b.ini\n"), "root.ini",
+    auto out = process_directives(IniFile::from_str("[#include]\n1=Sub\\B.INI\n2=sub/./b.ini\n", IniDialect::Classic), "root.ini",
                                   files.reader(), hash());
     ASSERT_TRUE(out);
     EXPECT_TRUE(out->diagnostics.empty());
@@ -143,7 +141,7 @@ TEST(Directives, LimitsOfDepthAndWork) {
     files.files["b.ini"] = "[B]\nK=1\n";
     DirectiveOptions shallow = dollar();
     shallow.max_depth = 1;
-    auto out = process_directives(IniFile::from_str("[$Include]\n1=a.ini\n"), "root.ini", files.reader(), shallow);
+    auto out = process_directives(IniFile::from_str("[$Include]\n1=a.ini\n", IniDialect::Classic), "root.ini", files.reader(), shallow);
     ASSERT_TRUE(out);
     EXPECT_EQ(kinds(*out), (std::vector<DiagnosticKind>{DiagnosticKind::IncludeDepthLimit}));
     EXPECT_EQ(out->diagnostics[0].message, "Maximum active reference depth 1 exceeded");
@@ -152,22 +150,22 @@ TEST(Directives, LimitsOfDepthAndWork) {
 
     auto many = [](std::size_t n) {
         std::string text = "[$Include]\n";
-        for (std::size_t i = 0; i < n; ++i) text += std::to_string(i) + "=f" + std::to_string(i) + ".ini\n";
-        return IniFile::from_str(text);
+        for (std::size_t i = 0; i < n; ++i) text += fmt::format("{0}=f{0}.ini\n", i);
+        return IniFile::from_str(text, IniDialect::Classic);
     };
     Files all;
-    for (int i = 0; i < 1025; ++i) all.files["f" + std::to_string(i) + ".ini"] = "[S" + std::to_string(i) + "]\nK=1\n";
+    for (int i = 0; i < 1025; ++i) all.files[fmt::format("f{}.ini", i)] = fmt::format("[S{}]\nK=1\n", i);
     EXPECT_TRUE(process_directives(many(1024), "root.ini", all.reader(), dollar()));
     auto over = process_directives(many(1025), "root.ini", all.reader(), dollar());
     ASSERT_FALSE(over);
     EXPECT_EQ(over.error().message, "Maximum total include references 1024 exceeded");
 
     // The "#include" walk looks ahead over the entries still waiting.
-    ini::ozzar_switch::OzzarWay way{ini::ozzar_switch::OzzarMode::On};
     std::string text = "[#include]\n";
-    for (int i = 0; i < 1025; ++i) text += std::to_string(i) + "=f" + std::to_string(i) + ".ini\n";
+    for (int i = 0; i < 1025; ++i) text += fmt::format("{0}=f{0}.ini\n", i);
     all.asked.clear();
-    auto ahead = process_directives(IniFile::from_str(text), "root.ini", all.reader(), hash());
+    auto ahead = process_directives(IniFile::from_str(text, IniDialect::Ozzar), "root.ini", all.reader(),
+                                    DirectiveOptions::production(IniDialect::Ozzar));
     ASSERT_FALSE(ahead);
     EXPECT_EQ(ahead.error().kind, DiagnosticKind::IncludeWorkLimit);
     EXPECT_TRUE(all.asked.empty());
@@ -177,7 +175,7 @@ TEST(Directives, ClimbingIdentitiesNeverReachTheReader) {
     Files files;
     files.files["../secret.ini"] = "[Secret]\nK=1\n";
     files.files["ok.ini"] = "[Ok]\nK=1\n";
-    auto out = process_directives(IniFile::from_str("[$Include]\n1=..\\secret.ini\n2=ok.ini\n3=a/../../other.ini\n"),
+    auto out = process_directives(IniFile::from_str("[$Include]\n1=..\\secret.ini\n2=ok.ini\n3=a/../../other.ini\n", IniDialect::Classic),
                                   "root.ini", files.reader(), dollar());
     ASSERT_TRUE(out);
     EXPECT_EQ(files.asked, (std::vector<std::string>{"ok.ini"}));
@@ -192,7 +190,7 @@ TEST(Directives, ReaderFailuresAreCollected) {
     Files files;
     files.failures["bad.ini"] = "RNG says no";
     files.files["good.ini"] = "[G]\nK=1\n";
-    auto out = process_directives(IniFile::from_str("[$Include]\n1=bad.ini\n2=good.ini\n"), "root.ini",
+    auto out = process_directives(IniFile::from_str("[$Include]\n1=bad.ini\n2=good.ini\n", IniDialect::Classic), "root.ini",
                                   files.reader(), dollar());
     ASSERT_TRUE(out);
     ASSERT_EQ(out->diagnostics.size(), 1u);
@@ -203,7 +201,7 @@ TEST(Directives, ReaderFailuresAreCollected) {
 TEST(Inheritance, ParentsFillMissingKeys) {
     Files files;
     auto expand = [&](std::string_view text, DirectiveOptions o = {}) {
-        return process_directives(IniFile::from_str(text), "rules.ini", files.reader(), o);
+        return process_directives(IniFile::from_str(text, IniDialect::Classic), "rules.ini", files.reader(), o);
     };
     auto out = expand("[A]\n$Inherits=B, C\nSpeed=4\n[B]\nStrength=5\nSpeed=3\nArmor=b\n$Inherits=D\n$Include=x\n"
                       "[C]\nArmor=c\nOnlyC=1\n[D]\nDeep=1\n");
@@ -239,10 +237,10 @@ TEST(Inheritance, DepthLimitAndBudget) {
     auto chain = [](int n) {
         std::string text;
         for (int i = 1; i <= n; ++i) {
-            text += "[S" + std::to_string(i) + "]\nK" + std::to_string(i) + "=1\n";
-            if (i < n) text += "$Inherits=S" + std::to_string(i + 1) + "\n";
+            text += fmt::format("[S{0}]\nK{0}=1\n", i);
+            if (i < n) text += fmt::format("$Inherits=S{}\n", i + 1);
         }
-        return IniFile::from_str(text);
+        return IniFile::from_str(text, IniDialect::Classic);
     };
     Files files;
     auto ok = process_directives(chain(65), "r.ini", files.reader(), DirectiveOptions{});
@@ -255,16 +253,16 @@ TEST(Inheritance, DepthLimitAndBudget) {
     EXPECT_EQ(deep->ini.section("S1")->get("K2"), std::nullopt);
     EXPECT_EQ(deep->ini.section("S2")->get("K66"), "1");
 
-    EXPECT_EQ(inherited_text_budget(IniFile::from_str("[A]\nK=123456789\n")), 1u << 20);
+    EXPECT_EQ(inherited_text_budget(IniFile::from_str("[A]\nK=123456789\n", IniDialect::Classic)), 1u << 20);
     std::string wide = "[P]\n";
-    for (int i = 0; i < 2000; ++i) wide += "K" + std::to_string(i) + "=" + std::string(490, 'x') + "\n";
-    EXPECT_EQ(inherited_text_budget(IniFile::from_str(wide)), 32u << 20);
+    for (int i = 0; i < 2000; ++i) wide += fmt::format("K{}={}\n", i, std::string(490, 'x'));
+    EXPECT_EQ(inherited_text_budget(IniFile::from_str(wide, IniDialect::Classic)), 32u << 20);
     EXPECT_EQ(inherited_text_budget(IniFile{}), 1u << 20);
 
     // A hundred sections inherit the same 1 MB parent: the copies exceed the 32 MiB cap.
     std::string big = wide;
-    for (int i = 0; i < 100; ++i) big += "[C" + std::to_string(i) + "]\n$Inherits=P\n";
-    auto over = process_directives(IniFile::from_str(big), "r.ini", files.reader(), DirectiveOptions{});
+    for (int i = 0; i < 100; ++i) big += fmt::format("[C{}]\n$Inherits=P\n", i);
+    auto over = process_directives(IniFile::from_str(big, IniDialect::Classic), "r.ini", files.reader(), DirectiveOptions{});
     ASSERT_FALSE(over);
     EXPECT_EQ(over.error().kind, DiagnosticKind::InheritanceWorkLimit);
     EXPECT_NE(over.error().message.find("Maximum expanded inheritance text 33554432 bytes exceeded"), std::string::npos);

@@ -3,6 +3,7 @@
 
 #include "assets/archive/mix_hash.h"
 #include "rules/ini/ini_access.h"
+#include "rules/ini/classic_readers.h"
 #include "rules/ini/ini_parser.h"
 #include "util/codecs/base64.h"
 #include "util/classic/string_routines.h"
@@ -96,7 +97,7 @@ DigestCheck IniFile::verify_digest(bool applies) const {
     if (!applies) return DigestCheck::NotChecked;
     const IniSection* digest = section(kDigestSection);
     if (!digest) return DigestCheck::Missing;
-    std::string packed = digest->read_packed_text();
+    std::string packed = read_packed_text(*digest);
     if (packed.empty()) return DigestCheck::Missing;
     auto decoded = util::codecs::base64_decode(packed);
     if (!decoded || decoded->size() < 20) return DigestCheck::Malformed;
@@ -107,7 +108,7 @@ DigestCheck IniFile::verify_digest(bool applies) const {
 void IniFile::remove_digest_for_checked_load() {
     auto pos = section_position(kDigestSection);
     if (!pos || *pos >= sections_.size()) return;
-    if (sections_[*pos].read_packed_text().empty()) return;
+    if (read_packed_text(sections_[*pos]).empty()) return;
     const std::size_t removed = *pos;
     sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(removed));
     rebuild_first_sections();

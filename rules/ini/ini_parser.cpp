@@ -2,11 +2,12 @@
 
 #include "assets/archive/mix_hash.h"
 #include "rules/ini/ini_access.h"
-#include "rules/ini/ozzar_switch.h"
+#include "rules/ini/ini_value.h"
 #include "rules/ini/ozzar_syntax.h"
 #include "util/fatal.h"
 #include "util/classic/string_routines.h"
 #include "util/classic/pointer_sort.h"
+#include "util/text/ascii.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,16 +39,7 @@ std::int32_t ini_name_crc(std::string_view name) {
 }
 
 bool is_native_none_type_name(std::string_view text) {
-    auto eq = [&](std::string_view word) {
-        if (text.size() != word.size()) return false;
-        for (std::size_t i = 0; i < word.size(); ++i) {
-            char c = text[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != word[i]) return false;
-        }
-        return true;
-    };
-    return eq("none") || eq("<none>");
+    return util::text::ascii::iequals(text, "none") || util::text::ascii::iequals(text, "<none>");
 }
 
 // ---------------------------------------------------------------------------
@@ -146,12 +138,6 @@ std::optional<std::string_view> IniSection::get(std::string_view key) const {
     return std::string_view(it->second);
 }
 
-std::optional<std::string_view> IniSection::value(std::string_view key) const {
-    auto found = get(key);
-    if (found) ini::ozzar_switch::note_found(name_, key);
-    return found;
-}
-
 std::pair<std::string_view, std::string_view> IniSection::physical_entry(PhysicalEntry entry) const {
     if (entry.kind == PhysicalEntry::Kind::Repeat) {
         ZARNIK_ASSERT(entry.n < repeated_.size(), "physical entry names an existing repeat");
@@ -230,7 +216,6 @@ const std::vector<std::string>* IniSection::projected_values(std::string_view ke
     if (projected_.empty()) return nullptr;
     auto it = projected_.find(key);
     if (it == projected_.end()) return nullptr;
-    ini::ozzar_switch::note_found(name_, key);
     return &it->second;
 }
 
@@ -255,7 +240,7 @@ bool operator==(const IniSection& a, const IniSection& b) {
 // ---------------------------------------------------------------------------
 // IniFile: parsing and lookups
 
-IniFile IniFile::from_bytes(std::span<const std::uint8_t> bytes) {
+IniFile IniFile::from_bytes(std::span<const std::uint8_t> bytes, IniDialect dialect) {
     std::size_t keep = 0;
     for (std::size_t i = bytes.size(); i > 0; --i) {
         if (bytes[i - 1] == '\n') {
@@ -271,17 +256,17 @@ IniFile IniFile::from_bytes(std::span<const std::uint8_t> bytes) {
             break;
         }
     }
-    if (ascii) return from_str(std::string_view(reinterpret_cast<const char*>(kept.data()), kept.size()));
+    if (ascii) return from_str(std::string_view(reinterpret_cast<const char*>(kept.data()), kept.size()), dialect);
     std::string text = util::classic::widen_bytes(kept);
-    return from_str(text);
+    return from_str(text, dialect);
 }
 
-IniFile IniFile::from_str(std::string_view text) {
-    if (ini::ozzar_switch::ozzar_way()) return ini::ozzar_syntax::load_fresh(text);
-    return from_str_classic(text);
+IniFile IniFile::from_str(std::string_view text, IniDialect dialect) {
+    if (dialect == IniDialect::Ozzar) return ozzar_syntax::load_fresh(text);
+    return classic_load(text);
 }
 
-IniFile IniFile::from_str_classic(std::string_view text) {
+IniFile IniFile::classic_load(std::string_view text) {
     IniFile doc;
     std::string scratch;
     bool have_current = false;

@@ -12,10 +12,8 @@
 // of the same code (U+0000 to U+00FF); CRCs and the canonical text turn it
 // back into bytes one per character.
 
-#include "rules/ini/ini_value.h"
 #include "util/save/saved.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -104,6 +102,12 @@ struct LexedLine {
 std::optional<std::string_view> read_lines(std::string_view line, std::string& scratch);
 LexedLine lex_line(std::string_view line);
 
+// How a text is read: the classic loader, or the loader rules of the Ozzar
+// extension (see ozzar_syntax.h). The dialect also decides a few readers'
+// buffer sizes and value forms. Always the caller's choice: nothing here
+// guesses it from the installed game.
+enum class IniDialect : std::uint8_t { Classic, Ozzar };
+
 // Outcome of checking a document's own Digest section.
 enum class DigestCheck : std::uint8_t { NotChecked, Missing, Valid, Mismatch, Malformed };
 
@@ -136,12 +140,10 @@ public:
     void insert_initial(std::string_view key, std::string_view value);
     void build_fresh_index();
 
-    // Lookups. `get` records nothing; `value`, `raw_value` and `is_present`
-    // note a found key in the thread's read recorder.
+    // Lookups. They only look: noting which keys a reading found is the
+    // business of the caller's `ReadRecorder` (see `SectionReader`).
     std::optional<std::string_view> get(std::string_view key) const;
-    std::optional<std::string_view> value(std::string_view key) const;
-    std::optional<std::string_view> raw_value(std::string_view key) const { return value(key); }
-    bool is_present(std::string_view key) const { return value(key).has_value(); }
+    bool contains(std::string_view key) const { return get(key).has_value(); }
     std::pair<std::string_view, std::string_view> physical_entry(PhysicalEntry entry) const;
     // Every physical entry in physical order (lines order for a parsed section).
     std::vector<PhysicalEntry> physical_slots() const;
@@ -154,7 +156,7 @@ public:
     void set(std::string_view key, std::string_view value);
     void overlay(const IniSection& other);
     void overlay_rules_pass(const IniSection& other);
-    // The values a key took in successive rule layers (notes a found list).
+    // The values a key took in successive rule layers, if it has any.
     const std::vector<std::string>* projected_values(std::string_view key) const;
 
     // Canonical text: the physical entries whose key is none of `excluded`,
@@ -162,153 +164,6 @@ public:
     std::pair<std::vector<std::pair<std::string_view, std::string_view>>, bool> kept_entries(
         std::span<const std::string_view> excluded) const;
 
-    // ---- Classic typed readers ----
-    std::int32_t read_int(std::string_view key, std::int32_t def) const;
-    std::optional<std::int32_t> read_int_value(std::string_view key) const;
-    bool read_bool(std::string_view key, bool def) const;
-    std::optional<bool> read_bool_value(std::string_view key) const;
-    double read_double(std::string_view key, double def) const;
-    std::uint64_t read_double_bits(std::string_view key, std::uint64_t def) const;
-    float read_double_to_float(std::string_view key, float def) const;
-    std::int32_t read_range(std::string_view key, std::int32_t def) const;
-    std::int32_t read_speed(std::string_view key, std::int32_t def) const;
-    std::int32_t read_techno_speed(std::string_view key, std::int32_t def) const;
-    std::int32_t read_campaign_score_time(std::string_view key, std::int32_t def) const;
-    std::int32_t read_talk_bubble_time(std::uint32_t def_frames) const;
-    std::string read_string(std::string_view key, std::string_view def, std::size_t size) const;
-    std::optional<std::string_view> read_name(std::string_view key, std::size_t size) const;
-    std::optional<std::vector<std::string_view>> read_list(std::string_view key, std::size_t size) const;
-    std::optional<std::vector<std::string_view>> read_trimmed_list(std::string_view key, std::size_t size) const;
-    std::optional<std::vector<std::int32_t>> read_int_list(std::string_view key) const;
-    std::string read_packed_text() const;
-    std::vector<std::uint16_t> read_comma_hex_utf16(std::string_view key, std::span<const std::uint16_t> def,
-                                                    std::size_t max) const;
-    std::string read_object_alpha_image(std::string_view def) const;
-    std::int32_t read_factory(std::string_view key, std::int32_t def) const;
-    // `from_ini` maps a speed type name to its code (255 for an unknown name).
-    std::int32_t read_speed_type(std::string_view key, std::int32_t def,
-                                 const std::function<std::uint8_t(std::string_view)>& from_ini) const;
-    std::int32_t read_edge(std::string_view key, std::int32_t def) const;
-    std::int32_t read_techno_type_category(std::int32_t def) const;
-    std::optional<std::string_view> read_action_name_with(std::string_view key,
-                                                          std::span<const std::string_view> extra) const;
-    // `find_index` gives a movie's index or -1 (for an empty or unknown name).
-    std::int32_t read_movie(std::string_view key, std::int32_t def,
-                            const std::function<std::int32_t(std::string_view)>& find_index) const;
-
-    // ---- Composite readers ----
-    using Pair = std::array<std::int32_t, 2>;
-    using Triple = std::array<std::int32_t, 3>;
-    using Rect = std::array<std::int32_t, 4>;  // x, y, width, height
-    using Rgb = ini::ini_value::Rgb;
-    Pair read_minmax(std::string_view key, Pair def) const;
-    Triple read_coord3_fold(std::string_view key, Triple def) const;
-    Triple read_coord_tokens(std::string_view key, Triple def) const;
-    std::array<float, 3> read_float_tokens(std::string_view key, std::array<float, 3> def) const;
-    Rect read_rect(std::string_view key, Rect def) const;
-    std::optional<Pair> read_int_fields_present(std::string_view key, std::size_t size, std::optional<Pair> current,
-                                                Pair fill) const;
-    std::optional<Triple> read_int_fields_present(std::string_view key, std::size_t size,
-                                                  std::optional<Triple> current, Triple fill) const;
-    Rgb read_color_rgb(std::string_view key, Rgb def, Triple* scratch = nullptr) const;
-    std::optional<std::vector<Rgb>> read_color_list(std::string_view key) const;
-    std::int32_t read_color_scheme(std::string_view key, std::int32_t current,
-                                   std::span<const std::string_view> scheme_names) const;
-    std::int32_t read_houses_list(std::string_view key, std::int32_t def,
-                                  std::span<const std::string_view> house_names) const;
-    std::int32_t read_pip_with(std::string_view key, std::int32_t current, bool name_read) const;
-
-    // ---- Generic readers for callers' own parse steps ----
-    // The step gets the cut length, the current value and the cut, trimmed,
-    // non-blank raw value.
-    template <typename T, typename Step>
-    T read_string_with(std::string_view key, std::size_t size, T current, Step step) const {
-        if (size == 0) return current;
-        const std::size_t cut = size - 1;
-        auto apply = [&](std::string_view raw, T value) -> T {
-            std::string_view v = ini::ini_value::strtrim_ascii(ini::ini_value::truncate_native_bytes(raw, cut));
-            if (v.empty()) return value;
-            return step(cut, std::move(value), v);
-        };
-        if (const auto* list = projected_values(key)) {
-            for (const auto& raw : *list) current = apply(raw, std::move(current));
-            return current;
-        }
-        if (auto raw = value(key)) return apply(*raw, std::move(current));
-        return current;
-    }
-    template <typename T, typename Step>
-    T read_double_with(std::string_view key, T current, Step step) const {
-        if (const auto* list = projected_values(key)) {
-            for (const auto& raw : *list) current = step(std::move(current), ini::ini_value::parse_read_double(raw));
-            return current;
-        }
-        if (auto raw = value(key)) return step(std::move(current), ini::ini_value::parse_read_double(*raw));
-        return current;
-    }
-
-    // The classic read protocol: fold `rule` over the projected values, or
-    // apply it once to the found value (noting the read), else the default.
-    template <typename T, typename Rule>
-    T read_protocol(std::string_view key, T def, Rule rule) const {
-        if (const auto* list = projected_values(key)) {
-            for (const auto& raw : *list) def = rule(std::string_view(raw), std::move(def));
-            return def;
-        }
-        if (auto raw = value(key)) return rule(*raw, std::move(def));
-        return def;
-    }
-
-    // ---- Extension-dialect readers ----
-    using Nullable32 = std::optional<std::int32_t>;
-    std::int32_t read_ozzar_int(std::string_view key, std::int32_t def) const;
-    bool read_ozzar_bool(std::string_view key, bool def) const;
-    std::int32_t read_ozzar_leptons(std::string_view key, std::int32_t def) const;
-    std::uint32_t read_ozzar_float_bits(std::string_view key, std::uint32_t def) const;
-    std::uint64_t read_ozzar_double_bits(std::string_view key, std::uint64_t def) const;
-    Triple read_ozzar_coord3(std::string_view key, Triple def) const;
-    std::optional<std::vector<std::int32_t>> read_ozzar_int_list(std::string_view key) const;
-    std::string read_ozzar_csf_label(std::string_view key, std::string_view def) const;
-    std::optional<std::string> read_ozzar_pcx_filename(std::string_view key) const;
-    std::int32_t read_ozzar_emp_threshold(std::string_view key, std::int32_t def) const;
-    std::pair<Pair, std::uint8_t> read_ozzar_partial_int_pair(std::string_view key, Pair def,
-                                                              std::uint8_t count) const;
-    Nullable32 read_ozzar_nullable_int(std::string_view key, Nullable32 current) const;
-    std::optional<bool> read_ozzar_nullable_bool(std::string_view key, std::optional<bool> current) const;
-    std::optional<Rgb> read_ozzar_nullable_color(std::string_view key, std::optional<Rgb> current) const;
-    std::optional<Triple> read_ozzar_nullable_coord3(std::string_view key, std::optional<Triple> current) const;
-    Nullable32 read_ozzar_nullable_leptons(std::string_view key, Nullable32 current) const;
-    std::optional<std::uint64_t> read_ozzar_nullable_double_bits(std::string_view key,
-                                                                 std::optional<std::uint64_t> current) const;
-    std::int32_t read_ozzar_mouse_cursor(std::string_view key, std::int32_t def,
-                                         std::span<const std::string_view> cursor_names) const;
-    std::int32_t read_ozzar_color_scheme_index(std::string_view key, std::int32_t def,
-                                               std::span<const std::string_view> color_names) const;
-    std::int32_t read_pellux_int(std::string_view key, std::int32_t def) const;
-    Pair read_pellux_int_pair(std::string_view key, Pair def) const;
-    Triple read_pellux_coord3(std::string_view key, Triple def) const;
-    Rgb read_pellux_color(std::string_view key, Rgb def) const;
-    double read_pellux_double(std::string_view key, double def) const;
-    Nullable32 read_pellux_nullable_int(std::string_view key, Nullable32 current) const;
-    std::optional<bool> read_pellux_nullable_bool(std::string_view key, std::optional<bool> current) const;
-    std::optional<Rgb> read_pellux_nullable_color(std::string_view key, std::optional<Rgb> current) const;
-    std::optional<Triple> read_pellux_nullable_coord3(std::string_view key, std::optional<Triple> current) const;
-    std::optional<double> read_pellux_nullable_double(std::string_view key, std::optional<double> current) const;
-    std::optional<Pair> read_pellux_nullable_int_pair(std::string_view key, std::optional<Pair> current) const;
-    // The Pellux nullable scheme: reset words unset; otherwise `parse` decides
-    // (a value it refuses keeps the current one).
-    template <typename T, typename Parse>
-    std::optional<T> read_pellux_nullable_with(std::string_view key, std::optional<T> current, Parse parse) const {
-        return read_string_with(key, 2048, std::move(current),
-                                [&](std::size_t, std::optional<T> cur, std::string_view v) -> std::optional<T> {
-                                    if (is_pellux_reset_word(v)) return std::nullopt;
-                                    std::optional<T> parsed = parse(v);
-                                    return parsed ? std::move(parsed) : std::move(cur);
-                                });
-    }
-    Triple read_thrane_coord3(std::string_view key, Triple def) const;
-
-    static bool is_pellux_reset_word(std::string_view v);
 
     // Saved form: the section without repeats and without its classic index.
     using saved_type = SavedSection;
@@ -336,10 +191,10 @@ struct SavedIni {
 class IniFile {
 public:
     static IniFile empty() { return IniFile{}; }
-    static IniFile from_bytes(std::span<const std::uint8_t> bytes);
-    static IniFile from_str(std::string_view text);
-    // The classic reading whatever the thread's Ozzar mode.
-    static IniFile from_str_classic(std::string_view text);
+    // Bytes are cut after their last line feed and widened one character per
+    // byte when any is above 0x7F; the dialect picks the loader rules.
+    static IniFile from_bytes(std::span<const std::uint8_t> bytes, IniDialect dialect);
+    static IniFile from_str(std::string_view text, IniDialect dialect);
     static IniFile from_sections(std::vector<IniSection> sections);
 
     const std::vector<IniSection>& sections() const { return sections_; }
@@ -385,6 +240,7 @@ public:
 
 private:
     friend struct IniAccess;
+    static IniFile classic_load(std::string_view text);
     std::vector<IniSection> sections_;
     std::optional<SectionIndex> sorted_section_index_;
     PositionMap first_sections_;

@@ -1,7 +1,6 @@
 #include "rules/ini/ini_parser.h"
 
 #include "rules/ini/ini_access.h"
-#include "rules/ini/ozzar_switch.h"
 #include "rules/ini/ozzar_syntax.h"
 #include "rules/rules_log.h"
 #include "util/fatal.h"
@@ -27,7 +26,9 @@ std::int32_t zlib_crc(std::string_view s) {
         ::crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
 }
 
-IniFile parse(std::string_view text) { return IniFile::from_str(text); }
+IniFile parse(std::string_view text, IniDialect dialect = IniDialect::Classic) {
+    return IniFile::from_str(text, dialect);
+}
 
 std::vector<std::uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
 
@@ -83,10 +84,10 @@ TEST(IniLexer, Lines) {
 }
 
 TEST(IniFile, BytesAndLineRules) {
-    EXPECT_TRUE(IniFile::from_bytes(bytes_of("[A]\r\nK=V")).sections().empty());
-    EXPECT_TRUE(IniFile::from_bytes(bytes_of("[A]\nK=V")).sections().empty());
+    EXPECT_TRUE(IniFile::from_bytes(bytes_of("[A]\r\nK=V"), IniDialect::Classic).sections().empty());
+    EXPECT_TRUE(IniFile::from_bytes(bytes_of("[A]\nK=V"), IniDialect::Classic).sections().empty());
     EXPECT_EQ(parse("[A]\nK=V").section("A")->get("K"), "V");
-    IniFile doc = IniFile::from_bytes(bytes_of("junk=1\n[A]\r\nK=a\rb\r\nL=x\0y\n[Empty]\n[B]\nM=3\n"s));
+    IniFile doc = IniFile::from_bytes(bytes_of("junk=1\n[A]\r\nK=a\rb\r\nL=x\0y\n[Empty]\n[B]\nM=3\n"s), IniDialect::Classic);
     ASSERT_EQ(doc.section_names(), (std::vector<std::string_view>{"A", "B"}));
     EXPECT_EQ(doc.section("A")->get("K"), "ab");
     EXPECT_EQ(doc.section("A")->get("L"), "x");
@@ -97,7 +98,7 @@ TEST(IniFile, BytesAndLineRules) {
     std::string fits = std::string(500, 'k') + "=" + std::string(100, 'v');
     EXPECT_EQ(parse("[A]\n" + fits + "\n").section("A")->get(std::string(500, 'k'))->size(), 10u);
     // Bytes above 0x7F become characters U+0080 to U+00FF.
-    IniFile latin = IniFile::from_bytes(bytes_of("[S\xE9]\nK=\xFF\n"));
+    IniFile latin = IniFile::from_bytes(bytes_of("[S\xE9]\nK=\xFF\n"), IniDialect::Classic);
     EXPECT_EQ(latin.sections()[0].name(), "S\xC3\xA9");
     EXPECT_EQ(latin.section("S\xC3\xA9")->get("K"), "\xC3\xBF");
 }
@@ -157,33 +158,6 @@ TEST(IniFile, MatchingIsByCrcAlone) {
     copy.set("Other", "1");
     EXPECT_EQ(copy.get(kCollideB2), std::nullopt);
     EXPECT_EQ(copy.get(kCollideB1), "first");
-}
-
-TEST(IniFile, ReadsAreNotedOnlyWhenRecording) {
-    IniFile doc = parse("[A]\nK=1\n");
-    const IniSection& a = *doc.section("A");
-    auto reads = ini::ozzar_switch::record([&] {
-        EXPECT_TRUE(a.is_present("K"));
-        EXPECT_FALSE(a.is_present("Missing"));
-        EXPECT_EQ(a.get("K"), "1");
-        ini::ozzar_switch::ozzar_read([&] { return a.value("K"); });
-        ini::pellux_switch::pellux_read([&] { return ini::ozzar_switch::ozzar_read([&] { return a.value("K"); }); });
-    });
-    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(reads.outside_keys(), "A", "K"));
-    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(reads.ozzar_keys(), "A", "K"));
-    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(reads.pellux_keys(), "A", "K"));
-    EXPECT_FALSE(ini::ozzar_switch::KeyReads::found(reads.outside_keys(), "A", "Missing"));
-    EXPECT_EQ(ini::ozzar_switch::ozzar_depth(), 0u);
-    // Nested recordings keep their own keys.
-    auto outer = ini::ozzar_switch::record([&] {
-        (void)a.value("K");
-        auto inner = ini::ozzar_switch::record([&] { (void)a.value("K"); });
-        EXPECT_FALSE(inner.empty());
-    });
-    EXPECT_TRUE(ini::ozzar_switch::KeyReads::found(outer.outside_keys(), "A", "K"));
-    EXPECT_TRUE(ini::ozzar_switch::not_ozzar_read([&] {
-        return ini::ozzar_switch::record([&] { ini::ozzar_switch::ozzar_read([&] { return a.value("K"); }); });
-    }).ozzar_keys().empty());
 }
 
 TEST(IniFile, NoneTypeNames) {
@@ -300,7 +274,7 @@ TEST(IniOverlay, ReplaceFirstSectionAndFromSections) {
 
 class OzzarSyntax : public ::testing::Test {
 protected:
-    ini::ozzar_switch::OzzarWay way{ini::ozzar_switch::OzzarMode::On};
+    static IniFile parse(std::string_view text) { return IniFile::from_str(text, IniDialect::Ozzar); }
 };
 
 TEST_F(OzzarSyntax, PlusKeysReplacementAndEmptySections) {

@@ -26,11 +26,11 @@ T round_trip(const T& value) {
 }
 
 TEST(IniSaved, RoundTripKeepsWhatLookupsRead) {
-    IniFile doc = IniFile::from_str("[A]\nK=1\nK=2\nK=3\n[A]\nM=1\n[B]\nZ=2\n");
+    IniFile doc = IniFile::from_str("[A]\nK=1\nK=2\nK=3\n[A]\nM=1\n[B]\nZ=2\n", IniDialect::Classic);
     ASSERT_EQ(doc.section("A")->get("K"), "3");  // the classic index picks the third reading
     IniFile projection;
-    projection.merge_rules_projection(IniFile::from_str("[P]\nK=1\n"));
-    projection.merge_rules_projection(IniFile::from_str("[P]\nK=2\n"));
+    projection.merge_rules_projection(IniFile::from_str("[P]\nK=1\n", IniDialect::Classic));
+    projection.merge_rules_projection(IniFile::from_str("[P]\nK=2\n", IniDialect::Classic));
     doc.replace_first_section(projection.sections()[0]);
 
     IniFile loaded = round_trip(doc);

@@ -1,6 +1,7 @@
 #include "rules/ini/ozzar_syntax.h"
 
 #include "rules/ini/ini_access.h"
+#include "rules/ini/ini_value.h"
 #include "rules/rules_log.h"
 #include "util/classic/string_routines.h"
 #include "util/classic/pointer_sort.h"

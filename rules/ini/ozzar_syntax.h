@@ -1,6 +1,6 @@
 #pragma once
 // The INI loader rules of the Ozzar extension, used instead of the classic
-// reading while the thread reads rules the Ozzar way:
+// reading for the Ozzar dialect (`IniDialect::Ozzar`):
 // - a key written as a lone '+' becomes a numbered key "var_N";
 // - "[Child]:[Parent]" first copies every entry of an already read section;
 // - keys are told apart by name CRC: a key given again replaces the earlier

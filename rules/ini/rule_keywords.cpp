@@ -1,10 +1,10 @@
 #include "rules/ini/rule_keywords.h"
-#include "util/classic/string_routines.h"
 
 #include "rules/ini/classic_float.h"
 #include "rules/ini/ini_parser.h"
 #include "rules/ini/ini_value.h"
 #include "rules/rules_log.h"
+#include "util/text/ascii.h"
 
 #include <fmt/format.h>
 
@@ -16,13 +16,12 @@ namespace zarnik::rules::ini::rule_keywords {
 
 namespace {
 
-using util::classic::eq_ignore_ascii_case;
-
+using util::text::ascii::iequals;
 
 template <std::size_t N>
 std::optional<std::uint8_t> keyword(std::string_view value, const std::string_view (&names)[N]) {
     for (std::size_t i = 0; i < N; ++i) {
-        if (eq_ignore_ascii_case(names[i], value)) return static_cast<std::uint8_t>(i);
+        if (iequals(names[i], value)) return static_cast<std::uint8_t>(i);
     }
     return std::nullopt;
 }
@@ -121,20 +120,19 @@ std::uint8_t house_selector(std::uint8_t current, std::string_view value) {
 }
 
 std::uint8_t prism_forwarding(std::uint8_t current, std::string_view value) {
-    if (eq_ignore_ascii_case(value, "forward")) return 2;
-    if (eq_ignore_ascii_case(value, "attack")) return 3;
+    if (iequals(value, "forward")) return 2;
+    if (iequals(value, "attack")) return 3;
     if (auto yes = ini::ini_value::read_bool_decision(ini::ini_value::first_char(value))) return *yes ? 1 : 0;
     return current;
 }
 
 bool spawn_integer(bool, std::string_view value) {
-    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
     auto all_hex_fits = [&](std::string_view digits) {
         if (digits.empty()) return false;
         std::size_t significant = 0;
         bool leading = true;
         for (char c : digits) {
-            if (!hex(c)) return false;
+            if (!util::text::ascii::is_hex_digit(c)) return false;
             if (leading && c == '0') continue;
             leading = false;
             ++significant;

@@ -1,13 +1,13 @@
 #pragma once
 // Parse steps of rule keys that hold a keyword, a small structure or a number
-// with a unit. Rule readers hand them to IniSection::read_string_with (steps
-// taking the current value and the cut, trimmed, non-blank raw value) or to
-// IniSection::read_double_with (steps taking the current value and the
-// classic float read of the raw value):
+// with a unit. Rule readers hand them to `read_string_with` (steps taking the
+// current value and the cut, trimmed, non-blank raw value) or to
+// `read_double_with` (steps taking the current value and the classic float
+// read of the raw value), both in section_reader.h:
 //
-//   pitch = section.read_double_with("PitchAngle", pitch, ini::rule_keywords::pitch_angle);
-//   mode = section.read_string_with("PrismForwarding", 2048, mode,
-//                                   [](std::size_t, auto cur, auto v) { return ini::rule_keywords::prism_forwarding(cur, v); });
+//   pitch = read_double_with(in, "PitchAngle", pitch, ini::rule_keywords::pitch_angle);
+//   mode = read_string_with(in, "PrismForwarding", 2048, mode,
+//                           [](std::size_t, auto cur, auto v) { return ini::rule_keywords::prism_forwarding(cur, v); });
 //
 // A value a step refuses keeps the current value unless said otherwise.
 

@@ -1,6 +1,7 @@
 #include "rules/ini/rule_keywords.h"
 
-#include "rules/ini/ini_parser.h"
+#include "rules/ini/pellux_readers.h"
+#include "rules/ini/section_reader.h"
 #include "rules/rules_log.h"
 
 #include <gtest/gtest.h>
@@ -18,27 +19,27 @@ IniSection with(std::string_view value) {
 
 template <typename T, typename F>
 T read(std::string_view value, std::size_t size, T start, F step) {
-    return with(value).read_string_with("K", size, start, [&](std::size_t, T cur, std::string_view v) {
+    return read_string_with(with(value), "K", size, start, [&](std::size_t, T cur, std::string_view v) {
         return step(std::move(cur), v);
     });
 }
 
 TEST(RuleKeywords, NumbersWithUnits) {
-    EXPECT_EQ(with("-1").read_double_with("K", 0x595C, pitch_angle), 0x595C);
+    EXPECT_EQ(read_double_with(with("-1"), "K", 0x595C, pitch_angle), 0x595C);
     const float product = 90.0f * static_cast<float>(3.14159265358979323846 / 180.0);
-    EXPECT_EQ(with("90").read_double_with("K", 0x595C, pitch_angle),
+    EXPECT_EQ(read_double_with(with("90"), "K", 0x595C, pitch_angle),
               static_cast<std::int32_t>(std::nearbyint(static_cast<double>(product) * 65536.0)));
-    EXPECT_NEAR(with("90").read_double_with("K", 0x595C, pitch_angle), 102944, 1);
-    EXPECT_EQ(with("abc").read_double_with("K", 0x595C, pitch_angle), 0);
-    EXPECT_EQ(with("1e30").read_double_with("K", 0, pitch_angle), INT32_MAX);
-    EXPECT_DOUBLE_EQ(with("180").read_double_with("K", 0.5, roll_angle), 3.14159265358979323846);
-    EXPECT_EQ(with("-1").read_double_with("K", 0.5, roll_angle), 0.5);
-    EXPECT_EQ(with("5").read_double_with("K", 4500, recharge_time), 4500);
-    EXPECT_EQ(with("0").read_double_with("K", 77, recharge_time), 77);
-    EXPECT_EQ(with("0.5").read_double_with("K", 4500, recharge_time), 450);
-    EXPECT_EQ(with("x").read_double_with("K", 77, recharge_time), 77);
-    EXPECT_EQ(with("-7.9").read_double_with("K", 3, raise_rate), -7);
-    EXPECT_EQ(with("x").read_double_with("K", 3, raise_rate), 0);
+    EXPECT_NEAR(read_double_with(with("90"), "K", 0x595C, pitch_angle), 102944, 1);
+    EXPECT_EQ(read_double_with(with("abc"), "K", 0x595C, pitch_angle), 0);
+    EXPECT_EQ(read_double_with(with("1e30"), "K", 0, pitch_angle), INT32_MAX);
+    EXPECT_DOUBLE_EQ(read_double_with(with("180"), "K", 0.5, roll_angle), 3.14159265358979323846);
+    EXPECT_EQ(read_double_with(with("-1"), "K", 0.5, roll_angle), 0.5);
+    EXPECT_EQ(read_double_with(with("5"), "K", 4500, recharge_time), 4500);
+    EXPECT_EQ(read_double_with(with("0"), "K", 77, recharge_time), 77);
+    EXPECT_EQ(read_double_with(with("0.5"), "K", 4500, recharge_time), 450);
+    EXPECT_EQ(read_double_with(with("x"), "K", 77, recharge_time), 77);
+    EXPECT_EQ(read_double_with(with("-7.9"), "K", 3, raise_rate), -7);
+    EXPECT_EQ(read_double_with(with("x"), "K", 3, raise_rate), 0);
 }
 
 TEST(RuleKeywords, TextsAndKeywords) {
@@ -81,19 +82,19 @@ TEST(RuleKeywords, WarningsNameTheSection) {
         warnings.emplace_back(m);
     });
     IniSection s = with("closest");
-    auto scan = s.read_string_with("K", 2048, std::uint8_t{0}, [&](std::size_t, std::uint8_t cur, std::string_view v) {
+    auto scan = read_string_with(s, "K", 2048, std::uint8_t{0}, [&](std::size_t, std::uint8_t cur, std::string_view v) {
         return target_zone_scan_type(cur, v, s.name());
     });
     EXPECT_EQ(scan, 0);
-    EXPECT_EQ(with("InRange").read_string_with("K", 2048, std::uint8_t{0}, [](std::size_t, std::uint8_t c, std::string_view v) {
+    EXPECT_EQ(read_string_with(with("InRange"), "K", 2048, std::uint8_t{0}, [](std::size_t, std::uint8_t c, std::string_view v) {
         return target_zone_scan_type(c, v, "X");
     }), 2);
     IniSection heal = with("vehicles");
-    auto kind = heal.read_pellux_nullable_with<std::uint8_t>("K", std::uint8_t{1}, [&](std::string_view v) {
+    auto kind = read_pellux_nullable_with<std::uint8_t>(heal, "K", std::uint8_t{1}, [&](std::string_view v) {
         return self_heal_gain_type(v, heal.name());
     });
     EXPECT_EQ(kind, 1);
-    EXPECT_EQ(with("Units").read_pellux_nullable_with<std::uint8_t>("K", std::nullopt, [](std::string_view v) {
+    EXPECT_EQ(read_pellux_nullable_with<std::uint8_t>(with("Units"), "K", std::nullopt, [](std::string_view v) {
         return self_heal_gain_type(v, "X");
     }), 2);
     rules_log::set_thread_sink(std::move(previous));

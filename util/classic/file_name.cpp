@@ -9,6 +9,7 @@
 
 #include "util/platform/file_system.h"
 #include "util/classic/string_routines.h"
+#include "util/error.h"
 
 namespace zarnik::util::classic {
 
@@ -75,10 +76,9 @@ std::expected<std::vector<std::uint8_t>, platform::IoError> read_limited(const s
     std::uint8_t chunk[65536];
     while (bytes.size() < cap) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, cap - bytes.size()));
-        auto got = file.read(std::span(chunk, want));
-        if (!got) return std::unexpected(std::move(got.error()));
-        if (*got == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + *got);
+        ZARNIK_TRY_ASSIGN(auto got, file.read(std::span(chunk, want)));
+        if (got == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
     }
     file = platform::file_system::OwnedFile();
     if (bytes.size() > limit) return std::unexpected(too_long());
@@ -87,18 +87,16 @@ std::expected<std::vector<std::uint8_t>, platform::IoError> read_limited(const s
 
 std::expected<void, platform::IoError> write(const std::filesystem::path& folder, const NativeFileName& name,
                                    std::span<const std::uint8_t> bytes, bool replace) {
-    auto path = path_in(folder, name);
-    if (!path) return std::unexpected(std::move(path.error()));
-    if (!replace) return platform::file_system::write_new(*path, bytes);
+    ZARNIK_TRY_ASSIGN(auto path, path_in(folder, name));
+    if (!replace) return platform::file_system::write_new(path, bytes);
     return platform::file_system::write_staged<platform::IoError>(folder, bytes, [&](const std::filesystem::path& staged) {
-        return platform::file_system::persist_replace(staged, *path);
+        return platform::file_system::persist_replace(staged, path);
     });
 }
 
 std::expected<void, platform::IoError> delete_file(const std::filesystem::path& folder, const NativeFileName& name) {
-    auto path = path_in(folder, name);
-    if (!path) return std::unexpected(std::move(path.error()));
-    if (::unlink(path->c_str()) != 0) return std::unexpected(platform::IoError::last_os_error());
+    ZARNIK_TRY_ASSIGN(auto path, path_in(folder, name));
+    if (::unlink(path.c_str()) != 0) return std::unexpected(platform::IoError::last_os_error());
     return {};
 }
 

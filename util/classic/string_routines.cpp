@@ -1,6 +1,8 @@
 #include "util/classic/string_routines.h"
 
 #include "util/fatal.h"
+#include "util/text/ascii.h"
+#include "util/text/utf8.h"
 
 namespace zarnik::util::classic {
 namespace {
@@ -31,38 +33,9 @@ struct Utf8Check {
 // Checks UTF-8 (RFC 3629) from the start to the first error, telling an invalid
 // sequence from one that is only cut off by the end of the bytes.
 Utf8Check check_utf8(const std::uint8_t* p, std::size_t n) noexcept {
-    std::size_t i = 0;
-    while (i < n) {
-        const std::uint8_t b = p[i];
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t width;
-        std::uint8_t lo = 0x80, hi = 0xBF;  // range of the second byte
-        if (b >= 0xC2 && b <= 0xDF) {
-            width = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            width = 3;
-            if (b == 0xE0) lo = 0xA0;
-            if (b == 0xED) hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            width = 4;
-            if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;
-        } else {
-            return {i, Utf8Status::Invalid};
-        }
-        for (std::size_t k = 1; k < width; ++k) {
-            if (i + k >= n) return {i, Utf8Status::Incomplete};
-            const std::uint8_t c = p[i + k];
-            const std::uint8_t l = k == 1 ? lo : 0x80;
-            const std::uint8_t h = k == 1 ? hi : 0xBF;
-            if (c < l || c > h) return {i, Utf8Status::Invalid};
-        }
-        i += width;
-    }
-    return {n, Utf8Status::Valid};
+    const auto fault = text::utf8::first_fault(std::string_view(reinterpret_cast<const char*>(p), n));
+    if (!fault) return {n, Utf8Status::Valid};
+    return {fault->valid_up_to, fault->length ? Utf8Status::Invalid : Utf8Status::Incomplete};
 }
 
 struct Decoded {
@@ -107,10 +80,6 @@ std::string widen_raw(const std::uint8_t* p, std::size_t n) {
         }
     }
     return out;
-}
-
-constexpr std::uint32_t ascii_lower(std::uint32_t c) noexcept {
-    return (c >= 0x41 && c <= 0x5A) ? c + 0x20 : c;
 }
 
 }  // namespace
@@ -240,8 +209,8 @@ std::uint32_t crt_wcstoul(std::u16string_view units, std::uint32_t base) noexcep
 std::strong_ordering crt_strcmpi(std::string_view a, std::string_view b) noexcept {
     std::size_t ia = 0, ib = 0;
     while (ia < a.size() && ib < b.size()) {
-        const std::uint32_t ca = ascii_lower(decode_at(a, ia).code_point & 0xFF);
-        const std::uint32_t cb = ascii_lower(decode_at(b, ib).code_point & 0xFF);
+        const std::uint32_t ca = text::ascii::to_lower(static_cast<char32_t>(decode_at(a, ia).code_point & 0xFF));
+        const std::uint32_t cb = text::ascii::to_lower(static_cast<char32_t>(decode_at(b, ib).code_point & 0xFF));
         if (ca != cb) return ca <=> cb;
     }
     const bool a_done = ia >= a.size();
@@ -253,7 +222,7 @@ std::strong_ordering crt_strcmpi(std::string_view a, std::string_view b) noexcep
 bool wcs_eq_ignore_case(std::u16string_view a, std::u16string_view b) noexcept {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+        if (text::ascii::to_lower(a[i]) != text::ascii::to_lower(b[i])) return false;
     return true;
 }
 

@@ -28,22 +28,18 @@
 #include <variant>
 #include <vector>
 
+#include "util/text/ascii.h"
+
 namespace zarnik::util::classic {
 
 namespace detail {
 
 inline bool has_ascii_lowercase(std::string_view name) noexcept {
-    return std::any_of(name.begin(), name.end(), [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b >= 0x61 && b <= 0x7A;
-    });
+    return std::any_of(name.begin(), name.end(), text::ascii::is_lower);
 }
 
 inline void ascii_uppercase_in_place(char* bytes, std::size_t count) noexcept {
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b >= 0x61 && b <= 0x7A) bytes[i] = static_cast<char>(b & 0xDF);
-    }
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = text::ascii::to_upper(bytes[i]);
 }
 
 }  // namespace detail

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "util/fatal.h"
+#include "util/error.h"
 
 namespace zarnik::util::classic {
 
@@ -91,9 +92,8 @@ X87Value square(std::int32_t c) {
 // z × m, + 1.0 from z = 728 up, + 0.5, truncated to 64 bits.
 constexpr std::expected<std::int64_t, NativeX87Error> adjust_for_z_evaluate(std::int32_t z,
                                                                             std::uint64_t multiplier_bits) {
-    const auto m = X87Chop53::load_f64(multiplier_bits);
-    if (!m) return std::unexpected(m.error());
-    X87Value v = X87Chop53::mul(X87Chop53::load_i32(z), *m);
+    ZARNIK_TRY_ASSIGN(const auto m, X87Chop53::load_f64(multiplier_bits));
+    X87Value v = X87Chop53::mul(X87Chop53::load_i32(z), m);
     if (z >= 728) v = X87Chop53::add(v, X87Value{std::uint64_t(1) << 52, 0, false});  // + 1.0
     return X87Chop53::ftol_i64(X87Chop53::add(v, X87Value{std::uint64_t(1) << 52, -1, false}));  // + 0.5
 }
@@ -118,9 +118,8 @@ const std::array<std::int32_t, kAdjustForZTableSize>& adjust_table() {
 const std::array<std::uint32_t, kSqrtApproxTableSize>& sqrt_approx_table() { return sqrt_table(); }
 
 std::expected<std::uint32_t, NativeX87Error> sqrt_approx_f32(X87Value x) {
-    const auto stored = X87Chop53::store_f32(x);
-    if (!stored) return std::unexpected(stored.error());
-    const std::uint32_t f = *stored;
+    ZARNIK_TRY_ASSIGN(const auto stored, X87Chop53::store_f32(x));
+    const std::uint32_t f = stored;
     const std::uint32_t a = f & 0x7FFFFFFFu;
     if (a == 0) return 0u;
     // A denormal counts as exponent −127 with its fraction bits read as if normal.
@@ -164,9 +163,8 @@ std::int32_t distance_3d_leptons(const std::array<std::int32_t, 3>& p, const std
 
 std::expected<std::int32_t, NativeX87Error> adjust_for_z_with_multiplier(std::int32_t z,
                                                                          std::uint64_t multiplier_bits) {
-    const auto t = adjust_for_z_evaluate(z, multiplier_bits);
-    if (!t) return std::unexpected(t.error());
-    return std::int32_t(std::uint32_t(std::uint64_t(*t)));  // the low half
+    ZARNIK_TRY_ASSIGN(const auto t, adjust_for_z_evaluate(z, multiplier_bits));
+    return std::int32_t(std::uint32_t(std::uint64_t(t)));  // the low half
 }
 
 std::int32_t adjust_for_z_standard_evaluated(std::int32_t z) {

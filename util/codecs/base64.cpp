@@ -68,7 +68,17 @@ std::string quoted_char(char32_t c) {
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string> base64_decode(std::string_view text) {
+std::string Base64Error::display() const {
+    switch (kind) {
+        case Kind::DataAfterPadding: return "Invalid base64: data after padding";
+        case Kind::InvalidCharacter: return "Invalid base64 character: " + quoted_char(character);
+        case Kind::BadLength:
+            return fmt::format("Invalid base64: length {} (+ {} padding) is not a multiple of 4", values, pads);
+    }
+    return "Invalid base64";
+}
+
+std::expected<std::vector<std::uint8_t>, Base64Error> base64_decode(std::string_view text) {
     // Never more than three bytes per four characters.
     std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
     std::uint8_t* o = out.data();
@@ -104,11 +114,11 @@ std::expected<std::vector<std::uint8_t>, std::string> base64_decode(std::string_
             ++i;
             continue;
         }
-        if (pads != 0) return std::unexpected(std::string("Invalid base64: data after padding"));
+        if (pads != 0) return std::unexpected(Base64Error::data_after_padding());
         if (k == kOther) {
             char32_t c = text::utf8::decode_at(text, i);
             if (c >= 0x110000) c = 0xFFFD;  // not UTF-8: shown as the replacement character
-            return std::unexpected("Invalid base64 character: " + quoted_char(c));
+            return std::unexpected(Base64Error::invalid_character(c));
         }
         group = (group << 6) | k;
         ++values;
@@ -122,8 +132,7 @@ std::expected<std::vector<std::uint8_t>, std::string> base64_decode(std::string_
         }
     }
     if ((values + pads) % 4 != 0) {
-        return std::unexpected(
-            fmt::format("Invalid base64: length {} (+ {} padding) is not a multiple of 4", values, pads));
+        return std::unexpected(Base64Error::bad_length(values, pads));
     }
     // A partial last group: three values give two bytes, two give one, one nothing.
     switch (values & 3) {

@@ -14,10 +14,30 @@
 
 namespace zarnik::util::codecs {
 
+// Why strict decoding refused a text; display() is the text callers pass on,
+// e.g. "Invalid base64 character: '-'".
+struct Base64Error {
+    enum class Kind {
+        DataAfterPadding,  // a value follows "="
+        InvalidCharacter,  // `character` is outside the alphabet
+        BadLength,         // `values` and `pads` are not whole groups of four
+    };
+    Kind kind = Kind::InvalidCharacter;
+    char32_t character = 0;  // U+FFFD when the text is not UTF-8 there
+    std::size_t values = 0;
+    std::size_t pads = 0;
+
+    static Base64Error data_after_padding() { return {Kind::DataAfterPadding, 0, 0, 0}; }
+    static Base64Error invalid_character(char32_t c) { return {Kind::InvalidCharacter, c, 0, 0}; }
+    static Base64Error bad_length(std::size_t values, std::size_t pads) { return {Kind::BadLength, 0, values, pads}; }
+
+    std::string display() const;
+    bool operator==(const Base64Error&) const = default;
+};
+
 // Strict decoding for text this program writes or exchanges. White space
 // (tab, line feed, form feed, carriage return, blank) is skipped anywhere.
-// The error is the text callers pass on, e.g. "Invalid base64 character: '-'".
-std::expected<std::vector<std::uint8_t>, std::string> base64_decode(std::string_view text);
+std::expected<std::vector<std::uint8_t>, Base64Error> base64_decode(std::string_view text);
 
 // Padded base64, no line breaks: 4 * ceil(n / 3) characters.
 std::string base64_encode(std::span<const std::uint8_t> bytes);

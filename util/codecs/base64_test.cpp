@@ -14,14 +14,14 @@ std::string str(const std::vector<std::uint8_t>& v) { return {v.begin(), v.end()
 
 std::string decoded(std::string_view text) {
     auto r = base64_decode(text);
-    EXPECT_TRUE(r.has_value()) << text << ": " << r.error();
+    EXPECT_TRUE(r.has_value()) << text << ": " << r.error().display();
     return r ? str(*r) : std::string();
 }
 
 std::string decode_error(std::string_view text) {
     auto r = base64_decode(text);
     EXPECT_FALSE(r.has_value()) << text;
-    return r ? std::string() : r.error();
+    return r ? std::string() : r.error().display();
 }
 
 std::string packed(std::string_view text) {
@@ -72,6 +72,13 @@ TEST(Base64Test, RejectsMalformedTextWithItsMessage) {
         {"QUJDQUJD-", "Invalid base64 character: '-'"},  // after the fast whole groups
     };
     for (auto [text, want] : cases) EXPECT_EQ(decode_error(text), want);
+
+    // Callers branch on the kind and its details, not on the text.
+    using E = Base64Error;
+    EXPECT_EQ(base64_decode("QU\xC3\xA9\x44").error(), E::invalid_character(U'\u00E9'));
+    EXPECT_EQ(base64_decode("QU\xFF\x44").error(), E::invalid_character(U'\uFFFD'));
+    EXPECT_EQ(base64_decode("QQ=A").error().kind, E::Kind::DataAfterPadding);
+    EXPECT_EQ(base64_decode("QUJD=").error(), E::bad_length(4, 1));
 }
 
 TEST(Base64Test, EncodesWithPadding) {

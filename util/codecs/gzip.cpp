@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "util/platform/file_system.h"
+#include "util/error.h"
 
 namespace zarnik::util::codecs::gzip {
 
@@ -55,7 +56,7 @@ public:
             if (rc == Z_STREAM_ERROR) return std::unexpected(zlib_error(rc));
             std::size_t produced = buffer_.size() - z_.avail_out;
             if (produced > 0) {
-                if (auto w = out.write_all({buffer_.data(), produced}); !w) return w;
+                ZARNIK_TRY(out.write_all({buffer_.data(), produced}));
             }
             if (finish ? rc == Z_STREAM_END : (z_.avail_in == 0 && z_.avail_out != 0)) return {};
             if (rc == Z_BUF_ERROR && z_.avail_out != 0) return std::unexpected(zlib_error(rc));
@@ -74,22 +75,21 @@ void put_le32(std::uint8_t* p, std::uint32_t v) {
 }
 
 std::expected<void, platform::IoError> compress_into(const OwnedFile& in, const OwnedFile& out) {
-    if (auto w = out.write_all(kHeader); !w) return w;
+    ZARNIK_TRY(out.write_all(kHeader));
     auto deflater = std::make_unique<Deflater>();
     if (deflater->init_status() != Z_OK) return std::unexpected(zlib_error(deflater->init_status()));
     std::vector<std::uint8_t> block(kBlock);
     uLong crc = crc32(0, nullptr, 0);
     std::uint32_t length = 0;
     for (;;) {
-        auto n = in.read(block);
-        if (!n) return std::unexpected(n.error());
-        if (*n == 0) break;
-        std::span<const std::uint8_t> chunk(block.data(), *n);
+        ZARNIK_TRY_ASSIGN(auto n, in.read(block));
+        if (n == 0) break;
+        std::span<const std::uint8_t> chunk(block.data(), n);
         crc = crc32(crc, chunk.data(), static_cast<uInt>(chunk.size()));
         length += static_cast<std::uint32_t>(chunk.size());  // modulo 2^32 by design
-        if (auto p = deflater->pump(chunk, false, out); !p) return p;
+        ZARNIK_TRY(deflater->pump(chunk, false, out));
     }
-    if (auto p = deflater->pump({}, true, out); !p) return p;
+    ZARNIK_TRY(deflater->pump({}, true, out));
     std::array<std::uint8_t, 8> trailer{};
     put_le32(trailer.data(), static_cast<std::uint32_t>(crc));
     put_le32(trailer.data() + 4, length);
@@ -130,7 +130,7 @@ std::expected<std::optional<std::filesystem::path>, platform::IoError> gzip_file
     if (path.extension().native() == ".gz") return std::nullopt;
     std::filesystem::path archive = archive_path(path);
     if (platform::file_system::exists(archive)) return std::nullopt;
-    if (auto r = gzip_copy(path, archive); !r) return std::unexpected(std::move(r.error()));
+    ZARNIK_TRY(gzip_copy(path, archive));
     if (::unlink(path.c_str()) != 0) return std::unexpected(platform::IoError::last_os_error());
     return archive;
 }

@@ -8,6 +8,7 @@
 
 #include "util/codecs/byte_copy.h"
 #include "util/fatal.h"
+#include "util/error.h"
 
 namespace zarnik::util::codecs::lzo {
 
@@ -173,9 +174,8 @@ std::expected<std::vector<std::uint8_t>, LzoError> decompress_chunks(std::span<c
         if (unpacked > limit - out.size()) return std::unexpected(LzoError::output_overflow());
         const std::size_t old = out.size();
         out.resize(old + unpacked);
-        auto produced = lzo1x_decompress(framed.subspan(pos, packed), std::span(out).subspan(old, unpacked));
-        if (!produced) return std::unexpected(produced.error());
-        out.resize(old + *produced);
+        ZARNIK_TRY_ASSIGN(auto produced, lzo1x_decompress(framed.subspan(pos, packed), std::span(out).subspan(old, unpacked)));
+        out.resize(old + produced);
         pos += packed;
     }
     return out;

@@ -1,14 +1,15 @@
 #include "util/packaging/mod_package.h"
 
 #include "util/packaging/mod_package_native.h"
+#include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::util::packaging::mod_package {
 
 std::expected<ModFolder, platform::IoError> ModFolder::open(const std::filesystem::path& folder, StopFlag stop) {
-    auto prepared = native::prepare(folder, stop);
-    if (!prepared) return std::unexpected(prepared.error());
-    if (!*prepared) return ModFolder(Plain{folder});
-    return ModFolder(Expanded{std::make_shared<platform::TempFolder>(std::move(**prepared))});
+    ZARNIK_TRY_ASSIGN(auto prepared, native::prepare(folder, stop));
+    if (!prepared) return ModFolder(Plain{folder});
+    return ModFolder(Expanded{std::make_shared<platform::TempFolder>(std::move(*prepared))});
 }
 
 const std::filesystem::path& ModFolder::root() const noexcept {
@@ -35,7 +36,7 @@ bool ascii_alnum(std::string_view s) {
 }  // namespace
 
 bool is_mod_strings_file(std::string_view name) {
-    std::string lowered = native::lower_ascii(name);
+    std::string lowered = text::ascii::lower(name);
     if (lowered == "strings.ini") return true;
     constexpr std::string_view kPrefix = "strings.", kSuffix = ".ini";
     if (lowered.size() <= kPrefix.size() + kSuffix.size()) return false;

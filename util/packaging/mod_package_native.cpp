@@ -13,6 +13,8 @@
 #include "util/classic/string_routines.h"
 #include "util/text/utf8.h"
 #include "util/packaging/zip_archive.h"
+#include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::util::packaging::mod_package::native {
 
@@ -20,19 +22,11 @@ namespace fs = std::filesystem;
 
 // --- small helpers ---------------------------------------------------------
 
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 std::string join_key(const std::vector<std::string>& components) {
     std::string key;
     for (const auto& c : components) {
         if (!key.empty()) key += '/';
-        key += lower_ascii(c);
+        key += text::ascii::lower(c);
     }
     return key;
 }
@@ -103,7 +97,7 @@ bool asset_directory(std::string_view name) noexcept {
 
 std::expected<void, platform::IoError> portable_component(std::string_view component) {
     auto unsafe = [&] { return invalid("unsafe mod package path component " + text::utf8::debug_quoted(component)); };
-    std::string stem = lower_ascii(component.substr(0, component.find('.')));
+    std::string stem = text::ascii::lower(component.substr(0, component.find('.')));
     while (!stem.empty() && (stem.back() == ' ' || stem.back() == '\t' || stem.back() == '\n' ||
                              stem.back() == '\r' || stem.back() == '\f' || stem.back() == '\v')) {
         stem.pop_back();
@@ -134,20 +128,17 @@ std::expected<void, platform::IoError> portable_component(std::string_view compo
 }
 
 std::expected<bool, platform::IoError> is_game_root(const fs::path& folder) {
-    auto st = lstat_of(folder);
-    if (!st) return std::unexpected(st.error());
-    if (S_ISLNK(st->st_mode)) return false;
-    auto names = entry_names(folder);
-    if (!names) return std::unexpected(names.error());
+    ZARNIK_TRY_ASSIGN(auto st, lstat_of(folder));
+    if (S_ISLNK(st.st_mode)) return false;
+    ZARNIK_TRY_ASSIGN(auto names, entry_names(folder));
     static constexpr std::string_view kExtensions[] = {"aud", "bag", "bik", "csf", "fnt", "hva", "ini", "map",
                                                         "mix", "mpr", "pal", "pcx", "pkt", "png", "shp", "sno",
                                                         "tem", "urb", "vpl", "vxl", "wav", "voz"};
-    for (const std::string& name : *names) {
+    for (const std::string& name : names) {
         if (!text::utf8::valid(name)) continue;
-        auto entry = lstat_of(folder / name);
-        if (!entry) return std::unexpected(entry.error());
+        ZARNIK_TRY_ASSIGN(auto entry, lstat_of(folder / name));
         if (ignored(name)) continue;
-        if (S_ISREG(entry->st_mode) && name.front() != '.') {
+        if (S_ISREG(entry.st_mode) && name.front() != '.') {
             auto dot = name.rfind('.');
             if (dot != std::string::npos) {
                 std::string_view extension = std::string_view(name).substr(dot + 1);
@@ -155,7 +146,7 @@ std::expected<bool, platform::IoError> is_game_root(const fs::path& folder) {
                     if (classic::eq_ignore_ascii_case(extension, known)) return true;
                 }
             }
-        } else if (S_ISDIR(entry->st_mode) && asset_directory(name)) {
+        } else if (S_ISDIR(entry.st_mode) && asset_directory(name)) {
             return true;
         }
     }
@@ -167,7 +158,7 @@ std::expected<bool, platform::IoError> is_game_root(const fs::path& folder) {
 void sort_parts(std::vector<Part>& parts) {
     std::vector<std::pair<std::string, std::size_t>> keys;
     keys.reserve(parts.size());
-    for (std::size_t i = 0; i < parts.size(); ++i) keys.emplace_back(lower_ascii(parts[i].name), i);
+    for (std::size_t i = 0; i < parts.size(); ++i) keys.emplace_back(text::ascii::lower(parts[i].name), i);
     // Equal keys keep their order through the index.
     std::sort(keys.begin(), keys.end());
     std::vector<Part> sorted;
@@ -179,7 +170,7 @@ void sort_parts(std::vector<Part>& parts) {
 std::expected<void, platform::IoError> check_part_names(std::span<const Part> parts) {
     std::set<std::string> seen;
     for (const Part& part : parts) {
-        if (!seen.insert(lower_ascii(part.name)).second) {
+        if (!seen.insert(text::ascii::lower(part.name)).second) {
             return std::unexpected(
                 invalid("more than one mod part is named " + text::utf8::debug_quoted(part.name) + ". Keep one copy of each part"));
         }
@@ -193,8 +184,8 @@ std::expected<void, platform::IoError> check_part_count(std::size_t count) {
 }
 
 std::expected<void, platform::IoError> order_parts(std::vector<Part>& parts) {
-    if (auto ok = check_part_count(parts.size()); !ok) return ok;
-    if (auto ok = check_part_names(parts); !ok) return ok;
+    ZARNIK_TRY(check_part_count(parts.size()));
+    ZARNIK_TRY(check_part_names(parts));
     sort_parts(parts);
     return {};
 }
@@ -203,26 +194,24 @@ std::expected<void, platform::IoError> order_parts(std::vector<Part>& parts) {
 
 std::expected<std::optional<Package>, platform::IoError> package(const fs::path& folder, StopFlag stop) {
     auto stopped = [&] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
-    auto names = entry_names(folder);
-    if (!names) return std::unexpected(names.error());
+    ZARNIK_TRY_ASSIGN(auto names, entry_names(folder));
     Package result;
     std::vector<Part> parts;
     bool has_zip = false;
     std::size_t folder_parts = 0;
-    for (const std::string& name : *names) {
+    for (const std::string& name : names) {
         if (stopped()) return std::unexpected(interrupted());
         if (!text::utf8::valid(name)) return std::optional<Package>();
         if (ignored(name)) continue;
         fs::path path = folder / name;
-        auto st = lstat_of(path);
-        if (!st) return std::unexpected(st.error());
-        if (S_ISDIR(st->st_mode)) {
+        ZARNIK_TRY_ASSIGN(auto st, lstat_of(path));
+        if (S_ISDIR(st.st_mode)) {
             if (asset_directory(name)) return std::optional<Package>();
             if (parts.size() <= kMaxParts) parts.push_back(Part{path, name, true});
             ++folder_parts;
             continue;
         }
-        std::string lowered = lower_ascii(name);
+        std::string lowered = text::ascii::lower(name);
         if (lowered.ends_with(".zip")) {
             if (parts.size() <= kMaxParts) parts.push_back(Part{path, name.substr(0, name.size() - 4), false});
             has_zip = true;
@@ -239,39 +228,37 @@ std::expected<std::optional<Package>, platform::IoError> package(const fs::path&
         bool root_found = false;
         for (const Part& part : parts) {
             if (stopped()) return std::unexpected(interrupted());
-            auto root = is_game_root(part.path);
-            if (!root) return std::unexpected(root.error());
-            if (*root) {
+            ZARNIK_TRY_ASSIGN(auto root, is_game_root(part.path));
+            if (root) {
                 root_found = true;
                 break;
             }
         }
         if (!root_found) return std::optional<Package>();
     }
-    if (auto ok = order_parts(parts); !ok) return std::unexpected(ok.error());
+    ZARNIK_TRY(order_parts(parts));
     result.parts = std::move(parts);
     return std::optional<Package>(std::move(result));
 }
 
 std::expected<std::optional<platform::TempFolder>, platform::IoError> prepare(const fs::path& folder, StopFlag stop) {
-    auto found = package(folder, stop);
-    if (!found) return std::unexpected(found.error());
-    if (!*found) return std::optional<platform::TempFolder>();
+    ZARNIK_TRY_ASSIGN(auto found, package(folder, stop));
+    if (!found) return std::optional<platform::TempFolder>();
     auto temp = platform::TempFolder::create("zarnik-mod-", 0700);
     if (!temp) return std::unexpected(temp.error());
     Merge merge(temp->path(), stop);
-    if (auto ok = (*found)->expand(merge); !ok) return std::unexpected(ok.error());  // `temp` deletes itself
+    if (auto ok = (found)->expand(merge); !ok) return std::unexpected(ok.error());  // `temp` deletes itself
     return std::optional<platform::TempFolder>(std::move(*temp));
 }
 
 std::expected<void, platform::IoError> Package::expand(Merge& merge) const {
-    if (auto ok = merge.apply(parts); !ok) return ok;
+    ZARNIK_TRY(merge.apply(parts));
     merge.part_files.clear();
     for (const LooseFile& loose : loose_files) {
         if (merge.stopped()) return std::unexpected(interrupted());
         if (merge.entries_left == 0) return std::unexpected(invalid(entries_text()));
         --merge.entries_left;
-        if (auto ok = merge.loose_file(loose.path, {loose.name}); !ok) return ok;
+        ZARNIK_TRY(merge.loose_file(loose.path, {loose.name}));
     }
     if (merge.stopped()) return std::unexpected(interrupted());
     return {};
@@ -341,32 +328,30 @@ std::expected<void, platform::IoError> Merge::zip_part(const Part& part) {
             if (end == std::string::npos) end = name.size();
             std::string component = name.substr(start, end - start);
             if (relative.size() == kMaxLevels) return std::unexpected(invalid(levels_text()));
-            if (auto ok = portable_component(component); !ok) return std::unexpected(ok.error());
+            ZARNIK_TRY(portable_component(component));
             if (ignored(component)) skip = true;
             relative.push_back(std::move(component));
             start = end + 1;
         }
         if (skip) continue;
         if (folder) {
-            if (auto made = destination(relative, true); !made) return std::unexpected(made.error());
+            ZARNIK_TRY(destination(relative, true));
             continue;
         }
         auto reader = archive->open_entry(i);
         if (!reader) return std::unexpected(reader.error().to_io());
         std::string shown = relative.front();
         for (std::size_t k = 1; k < relative.size(); ++k) shown += "/" + relative[k];
-        if (auto ok = claim_file(join_key(relative), shown, entry->size); !ok) return ok;
-        auto target = destination(relative, false);
-        if (!target) return std::unexpected(target.error());
-        auto out = open_target(target->first, target->second);
-        if (!out) return std::unexpected(out.error());
+        ZARNIK_TRY(claim_file(join_key(relative), shown, entry->size));
+        ZARNIK_TRY_ASSIGN(auto target, destination(relative, false));
+        ZARNIK_TRY_ASSIGN(auto out, open_target(target.first, target.second));
         Reader read = [&](std::span<std::uint8_t> into) -> std::expected<std::size_t, platform::IoError> {
             auto n = reader->read(into);
             if (!n) return std::unexpected(n.error().to_io());
             return *n;
         };
-        if (auto ok = write_file(read, entry->size, shown, *out); !ok) return ok;
-        if (auto closed = out->close(); !closed) return std::unexpected(closed.error());
+        ZARNIK_TRY(write_file(read, entry->size, shown, out));
+        ZARNIK_TRY(out.close());
     }
     return {};
 }
@@ -374,52 +359,46 @@ std::expected<void, platform::IoError> Merge::zip_part(const Part& part) {
 std::expected<void, platform::IoError> Merge::directory(const fs::path& source, const std::vector<std::string>& prefix,
                                               std::size_t depth) {
     if (depth >= kMaxLevels) return std::unexpected(invalid(levels_text()));
-    auto st = lstat_of(source);
-    if (!st) return std::unexpected(st.error());
-    if (!S_ISDIR(st->st_mode)) return std::unexpected(invalid(source.native() + " is not a plain directory"));
-    auto names = entry_names(source);
-    if (!names) return std::unexpected(names.error());
-    for (const std::string& name : *names) {
+    ZARNIK_TRY_ASSIGN(auto st, lstat_of(source));
+    if (!S_ISDIR(st.st_mode)) return std::unexpected(invalid(source.native() + " is not a plain directory"));
+    ZARNIK_TRY_ASSIGN(auto names, entry_names(source));
+    for (const std::string& name : names) {
         if (stopped()) return std::unexpected(interrupted());
         if (entries_left == 0) return std::unexpected(invalid(entries_text()));
         --entries_left;
         if (!text::utf8::valid(name)) return std::unexpected(invalid("mod package filename is not Unicode"));
         if (ignored(name)) continue;
-        if (auto ok = portable_component(name); !ok) return ok;
+        ZARNIK_TRY(portable_component(name));
         std::vector<std::string> relative = prefix;
         relative.push_back(name);
         fs::path path = source / name;
-        auto entry = lstat_of(path);
-        if (!entry) return std::unexpected(entry.error());
-        if (S_ISDIR(entry->st_mode)) {
-            if (auto made = destination(relative, true); !made) return std::unexpected(made.error());
-            if (auto ok = directory(path, relative, depth + 1); !ok) return ok;
-        } else if (S_ISLNK(entry->st_mode)) {
+        ZARNIK_TRY_ASSIGN(auto entry, lstat_of(path));
+        if (S_ISDIR(entry.st_mode)) {
+            ZARNIK_TRY(destination(relative, true));
+            ZARNIK_TRY(directory(path, relative, depth + 1));
+        } else if (S_ISLNK(entry.st_mode)) {
             return std::unexpected(invalid("mod package contains a link at " + text::utf8::debug_quoted(name)));
         } else {
-            if (auto ok = loose_file(path, relative); !ok) return ok;
+            ZARNIK_TRY(loose_file(path, relative));
         }
     }
     return {};
 }
 
 std::expected<void, platform::IoError> Merge::loose_file(const fs::path& source, const std::vector<std::string>& relative) {
-    auto in = platform::file_system::regular_file(source);
-    if (!in) return std::unexpected(in.error());
+    ZARNIK_TRY_ASSIGN(auto in, platform::file_system::regular_file(source));
     struct ::stat st {};
-    if (::fstat(in->fd(), &st) != 0) return std::unexpected(platform::IoError::last_os_error());
+    if (::fstat(in.fd(), &st) != 0) return std::unexpected(platform::IoError::last_os_error());
     const auto size = static_cast<std::uint64_t>(st.st_size);
     std::string shown;
     for (const auto& c : relative) shown += (shown.empty() ? "" : "/") + c;
-    if (auto ok = claim_file(join_key(relative), shown, size); !ok) return ok;
-    auto target = destination(relative, false);
-    if (!target) return std::unexpected(target.error());
-    auto out = open_target(target->first, target->second);
-    if (!out) return std::unexpected(out.error());
-    const platform::file_system::OwnedFile& source_file = *in;
+    ZARNIK_TRY(claim_file(join_key(relative), shown, size));
+    ZARNIK_TRY_ASSIGN(auto target, destination(relative, false));
+    ZARNIK_TRY_ASSIGN(auto out, open_target(target.first, target.second));
+    const platform::file_system::OwnedFile& source_file = in;
     Reader read = [&](std::span<std::uint8_t> into) { return source_file.read(into); };
-    if (auto ok = write_file(read, size, shown, *out); !ok) return ok;
-    return out->close();
+    ZARNIK_TRY(write_file(read, size, shown, out));
+    return out.close();
 }
 
 std::expected<std::pair<fs::path, bool>, platform::IoError> Merge::destination(const std::vector<std::string>& relative,
@@ -430,7 +409,7 @@ std::expected<std::pair<fs::path, bool>, platform::IoError> Merge::destination(c
     for (std::size_t i = 0; i < relative.size(); ++i) {
         const std::string& component = relative[i];
         if (!key.empty()) key += '/';
-        key += lower_ascii(component);
+        key += text::ascii::lower(component);
         const bool is_folder = folder || i + 1 < relative.size();
         auto found = staged.find(key);
         if (found != staged.end()) {
@@ -454,16 +433,15 @@ std::expected<void, platform::IoError> Merge::write_file(const Reader& reader, s
     std::uint64_t remaining = size;
     for (;;) {
         if (stopped()) return std::unexpected(interrupted());
-        auto n = reader(std::span<std::uint8_t>(buffer_));
-        if (!n) return std::unexpected(n.error());
-        if (*n == 0) {
+        ZARNIK_TRY_ASSIGN(auto n, reader(std::span<std::uint8_t>(buffer_)));
+        if (n == 0) {
             if (remaining == 0) return {};
             return std::unexpected(invalid(fmt::format("{} ended early", relative)));
         }
-        if (*n > remaining) return std::unexpected(invalid(fmt::format("{} grew while being read", relative)));
-        if (*n > buffer_.size()) return std::unexpected(invalid("invalid read size"));
-        if (auto ok = target.write_all(std::span<const std::uint8_t>(buffer_.data(), *n)); !ok) return ok;
-        remaining -= *n;
+        if (n > remaining) return std::unexpected(invalid(fmt::format("{} grew while being read", relative)));
+        if (n > buffer_.size()) return std::unexpected(invalid("invalid read size"));
+        ZARNIK_TRY(target.write_all(std::span<const std::uint8_t>(buffer_.data(), n)));
+        remaining -= n;
     }
 }
 

@@ -112,7 +112,6 @@ platform::IoError invalid(std::string text);
 platform::IoError interrupted();
 
 // Helpers shared with the import.
-std::string lower_ascii(std::string_view text);
 std::string join_key(const std::vector<std::string>& components);
 // Metadata without following links.
 std::expected<struct ::stat, platform::IoError> lstat_of(const std::filesystem::path& path);

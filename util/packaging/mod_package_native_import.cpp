@@ -12,6 +12,8 @@
 
 #include "util/platform/case_insensitive_path.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::util::packaging::mod_package::native::import {
 
@@ -57,10 +59,9 @@ std::expected<Part, platform::IoError> read_part(const fs::path& path) {
     if (file_name.empty() || !text::utf8::valid(file_name)) {
         return std::unexpected(invalid(path.native() + " needs a Unicode filename"));
     }
-    auto st = lstat_of(path);
-    if (!st) return std::unexpected(st.error());
-    if (S_ISDIR(st->st_mode)) return Part{path, file_name, true};
-    if (S_ISREG(st->st_mode) && file_name.size() >= 4 && lower_ascii(file_name).ends_with(".zip")) {
+    ZARNIK_TRY_ASSIGN(auto st, lstat_of(path));
+    if (S_ISDIR(st.st_mode)) return Part{path, file_name, true};
+    if (S_ISREG(st.st_mode) && file_name.size() >= 4 && text::ascii::lower(file_name).ends_with(".zip")) {
         return Part{path, file_name.substr(0, file_name.size() - 4), false};
     }
     return std::unexpected(invalid("choose a ZIP archive or an extracted mod folder: " + path.native()));
@@ -87,18 +88,16 @@ std::expected<platform::file_system::OwnedFile, platform::IoError> install_lock(
 }
 
 std::expected<void, platform::IoError> check_original(const fs::path& path, ModTime modified) {
-    auto st = lstat_of(path);
-    if (!st) return std::unexpected(st.error());
-    if (S_ISLNK(st->st_mode) || modified_of(*st) != modified) {
+    ZARNIK_TRY_ASSIGN(auto st, lstat_of(path));
+    if (S_ISLNK(st.st_mode) || modified_of(st) != modified) {
         return std::unexpected(invalid(path.native() + " changed while adding files; try again"));
     }
     return {};
 }
 
 std::expected<void, platform::IoError> plain_directory(const fs::path& path) {
-    auto st = lstat_of(path);
-    if (!st) return std::unexpected(st.error());
-    if (!S_ISDIR(st->st_mode)) return std::unexpected(invalid(path.native() + " is not a plain mod directory"));
+    ZARNIK_TRY_ASSIGN(auto st, lstat_of(path));
+    if (!S_ISDIR(st.st_mode)) return std::unexpected(invalid(path.native() + " is not a plain mod directory"));
     return {};
 }
 
@@ -111,27 +110,24 @@ std::expected<void, platform::IoError> preserve_manifest(const fs::path& folder)
 
 std::expected<std::uint64_t, platform::IoError> overlay(const fs::path& source, const fs::path& destination,
                                               const std::atomic<bool>& stop) {
-    auto existing_names = entry_names(destination);
-    if (!existing_names) return std::unexpected(existing_names.error());
+    ZARNIK_TRY_ASSIGN(auto existing_names, entry_names(destination));
     std::map<std::string, std::string> existing;
-    for (const std::string& name : *existing_names) {
-        auto [it, fresh] = existing.emplace(lower_ascii(name), name);
+    for (const std::string& name : existing_names) {
+        auto [it, fresh] = existing.emplace(text::ascii::lower(name), name);
         if (!fresh && name < it->second) it->second = name;
     }
-    auto names = entry_names(source);
-    if (!names) return std::unexpected(names.error());
+    ZARNIK_TRY_ASSIGN(auto names, entry_names(source));
     std::uint64_t count = 0;
-    for (const std::string& name : *names) {
+    for (const std::string& name : names) {
         if (stopped(stop)) return std::unexpected(interrupted());
-        auto found = existing.find(lower_ascii(name));
+        auto found = existing.find(text::ascii::lower(name));
         const bool present = found != existing.end();
         fs::path target = destination / (present ? found->second : name);
         fs::path entry = source / name;
-        auto st = lstat_of(entry);
-        if (!st) return std::unexpected(st.error());
-        if (S_ISDIR(st->st_mode)) {
+        ZARNIK_TRY_ASSIGN(auto st, lstat_of(entry));
+        if (S_ISDIR(st.st_mode)) {
             if (!present) {
-                if (auto ok = make_folder(target); !ok) return std::unexpected(ok.error());
+                ZARNIK_TRY(make_folder(target));
             }
             auto inner = overlay(entry, target, stop);
             if (!inner) return inner;
@@ -139,7 +135,7 @@ std::expected<std::uint64_t, platform::IoError> overlay(const fs::path& source, 
         } else {
             // Only the copy's own link goes; the installed file is untouched.
             if (present && ::unlink(target.c_str()) != 0) return std::unexpected(platform::IoError::last_os_error());
-            if (auto ok = rename_new(entry, target); !ok) return std::unexpected(ok.error());
+            ZARNIK_TRY(rename_new(entry, target));
             ++count;
         }
     }
@@ -148,27 +144,24 @@ std::expected<std::uint64_t, platform::IoError> overlay(const fs::path& source, 
 
 std::expected<void, platform::IoError> snapshot(const fs::path& source, const fs::path& destination, std::size_t depth,
                                       const std::atomic<bool>& stop, std::vector<WatchedEntry>& watched) {
-    auto st = lstat_of(source);
-    if (!st) return std::unexpected(st.error());
-    watched.push_back({source, modified_of(*st)});
+    ZARNIK_TRY_ASSIGN(auto st, lstat_of(source));
+    watched.push_back({source, modified_of(st)});
     if (depth > kMaxSnapshotDepth) {
         return std::unexpected(invalid("installed mod exceeds the supported directory depth"));
     }
-    auto names = entry_names(source);
-    if (!names) return std::unexpected(names.error());
-    for (const std::string& name : *names) {
+    ZARNIK_TRY_ASSIGN(auto names, entry_names(source));
+    for (const std::string& name : names) {
         if (stopped(stop)) return std::unexpected(interrupted());
         fs::path entry = source / name;
         fs::path target = destination / name;
-        auto est = lstat_of(entry);
-        if (!est) return std::unexpected(est.error());
-        if (S_ISDIR(est->st_mode)) {
-            if (auto ok = make_folder(target); !ok) return ok;
-            if (auto ok = snapshot(entry, target, depth + 1, stop, watched); !ok) return ok;
-            if (::chmod(target.c_str(), est->st_mode & 07777) != 0) return std::unexpected(platform::IoError::last_os_error());
-        } else if (S_ISREG(est->st_mode)) {
+        ZARNIK_TRY_ASSIGN(auto est, lstat_of(entry));
+        if (S_ISDIR(est.st_mode)) {
+            ZARNIK_TRY(make_folder(target));
+            ZARNIK_TRY(snapshot(entry, target, depth + 1, stop, watched));
+            if (::chmod(target.c_str(), est.st_mode & 07777) != 0) return std::unexpected(platform::IoError::last_os_error());
+        } else if (S_ISREG(est.st_mode)) {
             if (::link(entry.c_str(), target.c_str()) != 0) {
-                watched.push_back({entry, modified_of(*est)});
+                watched.push_back({entry, modified_of(est)});
                 std::error_code ec;
                 fs::copy_file(entry, target, ec);
                 if (ec) return std::unexpected(platform::IoError::from_errno(ec.value()));
@@ -187,11 +180,10 @@ std::expected<ModImport, platform::IoError> ModImport::plan(std::span<const fs::
     if (paths.size() > kMaxParts) return std::unexpected(invalid(parts_text()));
     ModImport result;
     for (const fs::path& path : paths) {
-        auto part = read_part(path);
-        if (!part) return std::unexpected(part.error());
-        result.parts_.push_back(std::move(*part));
+        ZARNIK_TRY_ASSIGN(auto part, read_part(path));
+        result.parts_.push_back(std::move(part));
     }
-    if (auto ok = order_parts(result.parts_); !ok) return std::unexpected(ok.error());
+    ZARNIK_TRY(order_parts(result.parts_));
     return result;
 }
 
@@ -201,14 +193,13 @@ std::expected<bool, platform::IoError> ModImport::add_paths(std::span<const fs::
         auto same = [&](const Part& p) { return p.path == path; };
         if (std::any_of(parts_.begin(), parts_.end(), same) || std::any_of(added.begin(), added.end(), same)) continue;
         if (parts_.size() + added.size() + 1 > kMaxParts) return std::unexpected(invalid(parts_text()));
-        auto part = read_part(path);
-        if (!part) return std::unexpected(part.error());
-        added.push_back(std::move(*part));
+        ZARNIK_TRY_ASSIGN(auto part, read_part(path));
+        added.push_back(std::move(part));
     }
     if (added.empty()) return false;
     std::vector<Part> all = parts_;
     all.insert(all.end(), added.begin(), added.end());
-    if (auto ok = check_part_names(all); !ok) return std::unexpected(ok.error());
+    ZARNIK_TRY(check_part_names(all));
     if (!reordered_) {
         sort_parts(all);
     } else {
@@ -262,26 +253,23 @@ std::expected<std::pair<std::string, platform::TempFolder>, platform::IoError> M
             return std::unexpected(invalid("choose the mod's folder outside the Mods folder itself"));
         }
     }
-    auto staging = platform::TempFolder::create_in(canonical_mods, kStagingPrefix, 0700);
-    if (!staging) return std::unexpected(staging.error());
-    Merge merge(staging->path(), &stop);
-    if (auto ok = merge.apply(parts_); !ok) return std::unexpected(ok.error());
+    ZARNIK_TRY_ASSIGN(auto staging, platform::TempFolder::create_in(canonical_mods, kStagingPrefix, 0700));
+    Merge merge(staging.path(), &stop);
+    ZARNIK_TRY(merge.apply(parts_));
     if (game_root_required) {
-        auto root = is_game_root(staging->path());
-        if (!root) return std::unexpected(root.error());
-        if (!*root) {
+        ZARNIK_TRY_ASSIGN(auto root, is_game_root(staging.path()));
+        if (!root) {
             return std::unexpected(invalid(
                 "No game files found at the top level. Choose the folder that contains the mod's game files"));
         }
     }
     if (stopped(stop)) return std::unexpected(interrupted());
-    return std::make_pair(name(), std::move(*staging));
+    return std::make_pair(name(), std::move(staging));
 }
 
 std::expected<PreparedModImport, platform::IoError> ModImport::prepare(const fs::path& mods, const std::atomic<bool>& stop) && {
-    auto staged = std::move(*this).stage(mods, stop, true);
-    if (!staged) return std::unexpected(staged.error());
-    return PreparedModImport{std::move(staged->first), std::move(staged->second)};
+    ZARNIK_TRY_ASSIGN(auto staged, std::move(*this).stage(mods, stop, true));
+    return PreparedModImport{std::move(staged.first), std::move(staged.second)};
 }
 
 std::expected<PreparedModAppend, platform::IoError> ModImport::prepare_append(const fs::path& mods,
@@ -291,43 +279,38 @@ std::expected<PreparedModAppend, platform::IoError> ModImport::prepare_append(co
         target_name.find_first_of("/\\") != std::string_view::npos || target_name.find('\0') != std::string_view::npos) {
         return std::unexpected(invalid("choose an installed mod folder"));
     }
-    auto staged = std::move(*this).stage(mods, stop, false);
-    if (!staged) return std::unexpected(staged.error());
-    platform::TempFolder staging = std::move(staged->second);
+    ZARNIK_TRY_ASSIGN(auto staged, std::move(*this).stage(mods, stop, false));
+    platform::TempFolder staging = std::move(staged.second);
     fs::path mods_folder = staging.path().parent_path();
     if (mods_folder.empty()) return std::unexpected(invalid("missing Mods folder"));
-    auto lock = install_lock(mods_folder);
-    if (!lock) return std::unexpected(lock.error());
+    ZARNIK_TRY_ASSIGN(auto lock, install_lock(mods_folder));
 
     fs::path target = mods_folder / std::string(target_name);
-    if (auto ok = plain_directory(target); !ok) return std::unexpected(ok.error());
-    auto target_st = lstat_of(target);
-    if (!target_st) return std::unexpected(target_st.error());
-    const ModTime target_modified = modified_of(*target_st);
+    ZARNIK_TRY(plain_directory(target));
+    ZARNIK_TRY_ASSIGN(auto target_st, lstat_of(target));
+    const ModTime target_modified = modified_of(target_st);
 
-    auto found = package(target, &stop);
-    if (!found) return std::unexpected(found.error());
+    ZARNIK_TRY_ASSIGN(auto found, package(target, &stop));
 
     PreparedModAppend result;
     result.target = target;
     result.target_modified = target_modified;
 
-    if (*found) {
-        const Package& pkg = **found;
-        if (auto ok = check_part_count(pkg.parts.size() + 1); !ok) return std::unexpected(ok.error());
+    if (found) {
+        const Package& pkg = *found;
+        ZARNIK_TRY(check_part_count(pkg.parts.size() + 1));
         if (pkg.parts.empty()) return std::unexpected(invalid("empty package"));
         std::string new_part = pkg.parts.back().name + std::string(kPartSuffix);
-        if (auto ok = portable_component(new_part); !ok) return std::unexpected(ok.error());
+        ZARNIK_TRY(portable_component(new_part));
         if (has_entry_named(target, new_part)) {
             return std::unexpected(
                 invalid("no available name for another part; rename the last package part and try again"));
         }
-        auto checking = platform::TempFolder::create(kCheckingPrefix, 0700);
-        if (!checking) return std::unexpected(checking.error());
-        Merge merge(checking->path(), &stop);
-        if (auto ok = pkg.expand(merge); !ok) return std::unexpected(ok.error());
+        ZARNIK_TRY_ASSIGN(auto checking, platform::TempFolder::create(kCheckingPrefix, 0700));
+        Merge merge(checking.path(), &stop);
+        ZARNIK_TRY(pkg.expand(merge));
         if (merge.staged.contains(std::string(kManifest))) {
-            if (auto ok = preserve_manifest(staging.path()); !ok) return std::unexpected(ok.error());
+            ZARNIK_TRY(preserve_manifest(staging.path()));
         }
         for (const LooseFile& loose : pkg.loose_files) {
             if (has_entry_named(staging.path(), loose.name)) {
@@ -337,35 +320,33 @@ std::expected<PreparedModAppend, platform::IoError> ModImport::prepare_append(co
             }
         }
         merge.part_files.clear();
-        if (auto ok = merge.directory(staging.path(), {}, 0); !ok) return std::unexpected(ok.error());
+        ZARNIK_TRY(merge.directory(staging.path(), {}, 0));
         result.files = merge.part_files.size();
         result.new_part = std::move(new_part);
         result.staging = std::move(staging);
     } else {
-        auto copy = platform::TempFolder::create_in(mods_folder, kStagingPrefix, 0700);
-        if (!copy) return std::unexpected(copy.error());
+        ZARNIK_TRY_ASSIGN(auto copy, platform::TempFolder::create_in(mods_folder, kStagingPrefix, 0700));
         std::vector<WatchedEntry> watched;
-        if (auto ok = snapshot(target, copy->path(), 0, stop, watched); !ok) return std::unexpected(ok.error());
-        if (has_entry_named(copy->path(), kManifest)) {
-            if (auto ok = preserve_manifest(staging.path()); !ok) return std::unexpected(ok.error());
+        ZARNIK_TRY(snapshot(target, copy.path(), 0, stop, watched));
+        if (has_entry_named(copy.path(), kManifest)) {
+            ZARNIK_TRY(preserve_manifest(staging.path()));
         }
-        auto files = overlay(staging.path(), copy->path(), stop);
-        if (!files) return std::unexpected(files.error());
+        ZARNIK_TRY_ASSIGN(auto files, overlay(staging.path(), copy.path(), stop));
         struct ::stat followed {};
         if (::stat(target.c_str(), &followed) != 0) return std::unexpected(platform::IoError::last_os_error());
-        if (::chmod(copy->path().c_str(), followed.st_mode & 07777) != 0) {
+        if (::chmod(copy.path().c_str(), followed.st_mode & 07777) != 0) {
             return std::unexpected(platform::IoError::last_os_error());
         }
         for (const WatchedEntry& entry : watched) {
             if (stopped(stop)) return std::unexpected(interrupted());
-            if (auto ok = check_original(entry.path, entry.modified); !ok) return std::unexpected(ok.error());
+            ZARNIK_TRY(check_original(entry.path, entry.modified));
         }
         staging.remove();
-        result.files = *files;
-        result.staging = std::move(*copy);
+        result.files = files;
+        result.staging = std::move(copy);
     }
     if (stopped(stop)) return std::unexpected(interrupted());
-    result.lock = std::move(*lock);
+    result.lock = std::move(lock);
     return result;
 }
 
@@ -374,8 +355,7 @@ std::expected<PreparedModAppend, platform::IoError> ModImport::prepare_append(co
 std::expected<std::string, platform::IoError> PreparedModImport::install() && {
     fs::path mods = staging.path().parent_path();
     if (mods.empty()) return std::unexpected(invalid("missing Mods folder"));
-    auto lock = install_lock(mods);
-    if (!lock) return std::unexpected(lock.error());
+    ZARNIK_TRY_ASSIGN(auto lock, install_lock(mods));
     if (!has_entry_named(mods, name)) {
         auto renamed = rename_new(staging.path(), mods / name);
         if (renamed) {
@@ -398,17 +378,16 @@ std::expected<std::string, platform::IoError> PreparedModImport::install() && {
 }
 
 std::expected<std::uint64_t, platform::IoError> PreparedModAppend::publish() && {
-    auto st = lstat_of(target);
-    if (!st) return std::unexpected(st.error());
-    if (!S_ISDIR(st->st_mode)) return std::unexpected(invalid(target.native() + " is not a plain mod directory"));
-    if (auto ok = check_original(target, target_modified); !ok) return std::unexpected(ok.error());
+    ZARNIK_TRY_ASSIGN(auto st, lstat_of(target));
+    if (!S_ISDIR(st.st_mode)) return std::unexpected(invalid(target.native() + " is not a plain mod directory"));
+    ZARNIK_TRY(check_original(target, target_modified));
     if (files == 0) return std::uint64_t{0};
     if (!new_part) {
         // The target's name now holds the new content; the staging name the
         // old, which goes when this value is dropped.
-        if (auto ok = platform::file_system::exchange(staging.path(), target); !ok) return std::unexpected(ok.error());
+        ZARNIK_TRY(platform::file_system::exchange(staging.path(), target));
     } else {
-        if (auto ok = rename_new(staging.path(), target / *new_part); !ok) return std::unexpected(ok.error());
+        ZARNIK_TRY(rename_new(staging.path(), target / *new_part));
     }
     return files;
 }

@@ -16,7 +16,10 @@
 #include "util/platform/file_system.h"
 #include "util/packaging/mod_package_native.h"
 #include "util/platform/temp_folder.h"
+#include "util/text/relative_path.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::util::packaging {
 
@@ -30,9 +33,7 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
     return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
-bool equals_folded(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && packaging::mod_package::native::lower_ascii(a) == packaging::mod_package::native::lower_ascii(b);
-}
+bool equals_folded(std::string_view a, std::string_view b) { return text::ascii::iequals(a, b); }
 
 std::string path_text(const fs::path& path) { return text::utf8::lossy(path.native()); }
 
@@ -84,7 +85,7 @@ std::expected<Plan, PackError> plan(const packaging::zip_archive::Archive& archi
     for (std::uint64_t i = 0; i < archive.size(); ++i) {
         auto entry = archive.entry(i);
         if (!entry) return std::unexpected<PackError>(PackError::from_zip(entry.error()));
-        auto components = packaging::zip_archive::safe_components(entry->name);
+        auto components = text::relative_path::split(entry->name);
         if (!components) {
             return std::unexpected<PackError>(PackError::unreadable("a path outside its folder: " + entry->name));
         }
@@ -128,7 +129,7 @@ std::expected<void, PackError> unpack(const packaging::zip_archive::Archive& arc
         if (stopped()) return std::unexpected<PackError>(PackError::cancelled());
         auto entry = archive.entry(i);
         if (!entry) return std::unexpected<PackError>(PackError::from_zip(entry.error()));
-        auto components = packaging::zip_archive::safe_components(entry->name);
+        auto components = text::relative_path::split(entry->name);
         // Links are refused by the plan; skipping here keeps unpacking safe on its own.
         if (!components || components->empty() || entry->is_symlink) continue;
         const std::string& first = components->front();
@@ -189,10 +190,9 @@ std::expected<void, platform::IoError> point_config_at(const fs::path& root, con
     std::string text;
     std::vector<std::uint8_t> chunk(65536);
     for (;;) {
-        auto n = in.read(chunk);
-        if (!n) return std::unexpected(n.error());
-        if (*n == 0) break;
-        text.append(reinterpret_cast<const char*>(chunk.data()), *n);
+        ZARNIK_TRY_ASSIGN(auto n, in.read(chunk));
+        if (n == 0) break;
+        text.append(reinterpret_cast<const char*>(chunk.data()), n);
     }
     if (!text::utf8::valid(text)) {
         return std::unexpected(platform::IoError::custom(platform::IoErrorKind::InvalidData, "stream did not contain valid UTF-8"));
@@ -206,7 +206,7 @@ std::expected<void, platform::IoError> point_config_at(const fs::path& root, con
 std::expected<void, platform::IoError> replace(const fs::path& source, const fs::path& destination, const fs::path& backup) {
     struct ::stat st {};
     if (::lstat(destination.c_str(), &st) != 0) return platform::file_system::persist_replace(source, destination);
-    if (auto moved = platform::file_system::persist_replace(destination, backup); !moved) return moved;
+    ZARNIK_TRY(platform::file_system::persist_replace(destination, backup));
     auto placed = platform::file_system::persist_replace(source, destination);
     if (!placed) (void)platform::file_system::persist_replace(backup, destination);
     return placed;
@@ -273,21 +273,20 @@ std::expected<Installed, PackError> install(const fs::path& zip, const fs::path&
     auto archive = packaging::zip_archive::Archive::open(platform::file_system::OwnedFile(fd));
     if (!archive) return std::unexpected<PackError>(PackError::from_zip(archive.error()));
 
-    auto made = plan(*archive);
-    if (!made) return std::unexpected(made.error());
-    if (auto ok = check_destination(root, made->game); !ok) return std::unexpected(ok.error());
+    ZARNIK_TRY_ASSIGN(auto made, plan(*archive));
+    ZARNIK_TRY(check_destination(root, made.game));
 
     auto free = probe(root);
     if (!free) return std::unexpected(PackError(free.error()));
-    const std::uint64_t needed = saturating_add(made->total, kHeadroom);
+    const std::uint64_t needed = saturating_add(made.total, kHeadroom);
     if (needed > *free) return std::unexpected<PackError>(PackError::no_space(needed, *free));
 
-    if (progress) progress(0, made->total);
+    if (progress) progress(0, made.total);
 
     auto staging = platform::TempFolder::create_in(root, kStagingPrefix, 0700);
     if (!staging) return std::unexpected(PackError(staging.error()));
 
-    if (auto unpacked = unpack(*archive, *made, staging->path(), stop, progress); !unpacked) {
+    if (auto unpacked = unpack(*archive, made, staging->path(), stop, progress); !unpacked) {
         if (unpacked.error().is(PackError::Kind::Io) && unpacked.error().io().is(platform::IoErrorKind::StorageFull)) {
             auto fresh = probe(root);
             return std::unexpected<PackError>(PackError::no_space(needed, fresh ? *fresh : 0));
@@ -298,15 +297,15 @@ std::expected<Installed, PackError> install(const fs::path& zip, const fs::path&
 
     std::optional<fs::path> hd;
     const fs::path old_hd = staging->path() / ".old-hd";
-    if (made->hd) {
+    if (made.hd) {
         std::error_code ec;
         fs::create_directories(root / kModsFolder, ec);
         if (ec) return std::unexpected(PackError(platform::IoError::from_errno(ec.value())));
         hd = root / kModsFolder / kHdFolder;
         if (auto ok = replace(staging->path() / kHdFolder, *hd, old_hd); !ok) return std::unexpected(PackError(ok.error()));
     }
-    const fs::path game = root / made->game;
-    if (auto ok = replace(staging->path() / made->game, game, staging->path() / ".old-game"); !ok) {
+    const fs::path game = root / made.game;
+    if (auto ok = replace(staging->path() / made.game, game, staging->path() / ".old-game"); !ok) {
         if (hd) restore(*hd, old_hd);
         return std::unexpected(PackError(ok.error()));
     }

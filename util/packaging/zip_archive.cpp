@@ -34,26 +34,6 @@ platform::IoError ZipError::to_io() const {
     return platform::IoError::custom(platform::IoErrorKind::InvalidData, message);
 }
 
-std::optional<std::vector<std::string>> safe_components(std::string_view name) {
-    if (name.find('\0') != std::string_view::npos) return std::nullopt;
-    if (!name.empty() && (name.front() == '/' || name.front() == '\\')) return std::nullopt;
-    if (name.size() >= 2 && name[1] == ':' &&
-        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
-        return std::nullopt;
-    }
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string_view::npos) end = name.size();
-        std::string_view part = name.substr(start, end - start);
-        if (part == "." || part == "..") return std::nullopt;
-        if (!part.empty()) parts.emplace_back(part);
-        start = end + 1;
-    }
-    return parts;
-}
-
 EntryReader::EntryReader(EntryReader&& other) noexcept : file_(std::exchange(other.file_, nullptr)) {}
 EntryReader& EntryReader::operator=(EntryReader&& other) noexcept {
     if (this != &other) {

@@ -40,11 +40,6 @@ struct Entry {
     std::uint64_t size = 0;  // declared uncompressed size
 };
 
-// The components of an entry name that are safe to join to a folder: none
-// when the name holds a NUL, is absolute (a leading "/" or "\", a drive
-// prefix) or has a "." or ".." component; empty components are dropped.
-std::optional<std::vector<std::string>> safe_components(std::string_view name);
-
 class EntryReader {
 public:
     EntryReader(EntryReader&&) noexcept;

@@ -97,16 +97,5 @@ TEST(ZipArchiveTest, DamagedArchivesAreErrorsNotCrashes) {
     EXPECT_TRUE(failed);
 }
 
-TEST(ZipArchiveTest, SafeComponents) {
-    using V = std::vector<std::string>;
-    EXPECT_EQ(safe_components("a/b\\c"), (V{"a", "b", "c"}));
-    EXPECT_EQ(safe_components("a//b/"), (V{"a", "b"}));
-    EXPECT_EQ(safe_components(""), V{});
-    for (std::string_view bad : std::initializer_list<std::string_view>{"/etc/passwd", "\\x", "C:/x", "c:x", "a/../b", "..", "./a", "a/./b",
-                                 std::string_view("a\0b", 3)}) {
-        EXPECT_FALSE(safe_components(bad).has_value()) << bad;
-    }
-}
-
 }  // namespace
 }  // namespace zarnik::util::packaging::zip_archive

@@ -1,4 +1,5 @@
 #include "util/platform/android_credentials.h"
+#include "util/text/ascii.h"
 
 #include <utility>
 
@@ -21,9 +22,7 @@ std::uint64_t credential_digest(std::string_view user_name, std::string_view pas
         hash *= 0x100000001b3ULL;
     };
     for (char c : user_name) {
-        unsigned char b = static_cast<unsigned char>(c);
-        if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
-        feed(b);
+        feed(static_cast<unsigned char>(text::ascii::to_lower(c)));
     }
     feed(0xFF);
     for (char c : password) feed(static_cast<unsigned char>(c));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::util::platform::case_insensitive_path {
 
@@ -15,8 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char ascii_lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char ascii_upper(char c) noexcept { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 struct DirCloser {
     void operator()(DIR* d) const noexcept { closedir(d); }
@@ -41,11 +40,7 @@ std::expected<std::vector<std::string>, IoError> read_names(const fs::path& fold
 // The unchanged and upper-cased bytes of a path's file name.
 std::string file_name_bytes(const fs::path& p) { return p.filename().native(); }
 
-std::string upper_bytes(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = ascii_upper(c);
-    return out;
-}
+std::string upper_bytes(std::string_view s) { return text::ascii::upper(s); }
 
 template <typename Folders, typename Get>
 std::expected<std::vector<fs::path>, IoError> merged(const Folders& folders, Get get, bool missing_is_error) {
@@ -94,11 +89,7 @@ std::expected<std::vector<fs::path>, IoError> merged(const Folders& folders, Get
 }  // namespace
 
 bool names_equal(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    }
-    return true;
+    return text::ascii::iequals(a, b);
 }
 
 std::optional<fs::path> find(const fs::path& folder, std::string_view wanted) {

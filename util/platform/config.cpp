@@ -15,6 +15,7 @@
 #include "util/platform/logging.h"
 #include "util/platform/platform_dir.h"
 #include "util/text/utf8.h"
+#include "util/error.h"
 
 namespace zarnik::util::platform {
 
@@ -53,7 +54,7 @@ std::string_view cut_comment(std::string_view text) {
 }
 
 // Reads `count` characters after a \u or \U escape as a Unicode scalar value.
-std::expected<char32_t, std::string> unicode_escape(char letter, std::string_view value, std::size_t& pos,
+std::expected<char32_t, ContextError> unicode_escape(char letter, std::string_view value, std::size_t& pos,
                                                     std::size_t count) {
     std::size_t start = pos;
     std::size_t taken = 0;
@@ -62,7 +63,7 @@ std::expected<char32_t, std::string> unicode_escape(char letter, std::string_vie
         ++taken;
     }
     std::string_view digits = value.substr(start, pos - start);
-    auto bad = [&] { return std::unexpected(fmt::format("invalid escape `\\{}{}`", letter, digits)); };
+    auto bad = [&] { return std::unexpected(ContextError(fmt::format("invalid escape `\\{}{}`", letter, digits))); };
     if (taken < count) return bad();
     std::string_view hex = digits;
     if (hex.starts_with('+')) hex.remove_prefix(1);
@@ -84,6 +85,7 @@ template <typename T>
 ContextError at_line(std::size_t line, std::string_view section, std::string_view key, T&& cause) {
     ContextError e = [&] {
         if constexpr (std::is_same_v<std::decay_t<T>, ContextError>) return std::forward<T>(cause);
+        else if constexpr (DisplayableError<std::decay_t<T>>) return ContextError(cause);
         else return ContextError(std::string(std::forward<T>(cause)));
     }();
     return std::move(e).context(fmt::format("line {}: [{}] {}", line, section, key));
@@ -106,15 +108,15 @@ ContextError missing_settings_folder() { return ContextError(std::string("Cannot
 
 }  // namespace
 
-std::expected<std::string, std::string> parse_string(std::string_view value) {
+std::expected<std::string, ContextError> parse_string(std::string_view value) {
     if (value.empty() || (value.front() != '"' && value.front() != '\'')) {
-        return std::unexpected(std::string("expected a quoted string"));
+        return std::unexpected(ContextError(std::string("expected a quoted string")));
     }
     std::string out;
     std::size_t pos = 1;
     if (value.front() == '\'') {
         std::size_t close = value.find('\'', 1);
-        if (close == std::string_view::npos) return std::unexpected(std::string("unterminated string"));
+        if (close == std::string_view::npos) return std::unexpected(ContextError(std::string("unterminated string")));
         out = std::string(value.substr(1, close - 1));
         pos = close + 1;
     } else {
@@ -133,11 +135,11 @@ std::expected<std::string, std::string> parse_string(std::string_view value) {
                 continue;
             }
             ++pos;
-            if (pos >= value.size()) return std::unexpected(std::string("unterminated string"));
+            if (pos >= value.size()) return std::unexpected(ContextError(std::string("unterminated string")));
             std::size_t esc_start = pos;
             (void)text::utf8::decode_at(value, pos);
             std::string_view esc = value.substr(esc_start, pos - esc_start);
-            if (esc.size() != 1) return std::unexpected(fmt::format("invalid escape `\\{}`", esc));
+            if (esc.size() != 1) return std::unexpected(ContextError(fmt::format("invalid escape `\\{}`", esc)));
             switch (esc[0]) {
                 case '"': out += '"'; break;
                 case '\\': out += '\\'; break;
@@ -148,26 +150,25 @@ std::expected<std::string, std::string> parse_string(std::string_view value) {
                 case 't': out += '\t'; break;
                 case 'u':
                 case 'U': {
-                    auto code = unicode_escape(esc[0], value, pos, esc[0] == 'u' ? 4 : 8);
-                    if (!code) return std::unexpected(code.error());
-                    text::utf8::append(out, *code);
+                    ZARNIK_TRY_ASSIGN(auto code, unicode_escape(esc[0], value, pos, esc[0] == 'u' ? 4 : 8));
+                    text::utf8::append(out, code);
                     break;
                 }
-                default: return std::unexpected(fmt::format("invalid escape `\\{}`", esc));
+                default: return std::unexpected(ContextError(fmt::format("invalid escape `\\{}`", esc)));
             }
         }
-        if (!closed) return std::unexpected(std::string("unterminated string"));
+        if (!closed) return std::unexpected(ContextError(std::string("unterminated string")));
     }
     std::string_view rest = text::utf8::trim_start(value.substr(pos));
-    if (!rest.empty() && rest.front() != '#') return std::unexpected(fmt::format("unexpected `{}` after the value", rest));
+    if (!rest.empty() && rest.front() != '#') return std::unexpected(ContextError(fmt::format("unexpected `{}` after the value", rest)));
     return out;
 }
 
-std::expected<bool, std::string> parse_bool(std::string_view value) {
+std::expected<bool, ContextError> parse_bool(std::string_view value) {
     std::string_view t = cut_comment(value);
     if (t == "true") return true;
     if (t == "false") return false;
-    return std::unexpected(fmt::format("expected true or false, found `{}`", t));
+    return std::unexpected(ContextError(fmt::format("expected true or false, found `{}`", t)));
 }
 
 std::expected<std::uint32_t, ContextError> parse_u32(std::string_view value) {
@@ -292,9 +293,8 @@ std::expected<ParsedConfig, ContextError> parse_text(std::string_view text) {
     parsed.iv2_dir = std::move(*iv2_dir);
     if (auto valid = parsed.ini.validate(); !valid) return std::unexpected(ContextError(valid.error()));
     if (!parsed.settings_dir) {
-        auto dir = default_settings_dir();
-        if (!dir) return std::unexpected(dir.error());
-        parsed.default_settings_dir = *dir;
+        ZARNIK_TRY_ASSIGN(auto dir, default_settings_dir());
+        parsed.default_settings_dir = dir;
     }
     return parsed;
 }
@@ -467,9 +467,8 @@ void apply_iv2_launch(GameConfig& config) {
 
 std::expected<void, ContextError> PathsConfig::separate_settings_from_assets() {
     if (config::path_starts_with(config::resolved_directory(settings_dir), config::resolved_directory(iv2_dir))) {
-        auto dir = config::default_settings_dir();
-        if (!dir) return std::unexpected(dir.error());
-        settings_dir = *dir;
+        ZARNIK_TRY_ASSIGN(auto dir, config::default_settings_dir());
+        settings_dir = dir;
     }
     if (config::path_starts_with(config::resolved_directory(settings_dir), config::resolved_directory(iv2_dir))) {
         return std::unexpected(ContextError(std::string("ZARN settings must be outside the game folder; set [paths] settings_dir")));
@@ -496,9 +495,8 @@ std::optional<std::string> ProfileConfig::player_name() const {
 
 std::expected<GameConfig, ContextError> GameConfig::load_from(const fs::path& working_folder,
                                                               const fs::path& executable) {
-    auto candidates = config::config_candidates(working_folder, executable);
-    if (!candidates) return std::unexpected(candidates.error());
-    for (const fs::path& file : *candidates) {
+    ZARNIK_TRY_ASSIGN(auto candidates, config::config_candidates(working_folder, executable));
+    for (const fs::path& file : candidates) {
         auto bytes = read_whole(file);
         if (!bytes) {
             if (bytes.error().is(IoErrorKind::NotFound)) continue;
@@ -551,9 +549,8 @@ std::expected<GameConfig, ContextError> GameConfig::load_from(const fs::path& wo
     GameConfig config;
     config.paths.iv2_dir = folder;
     config.paths.legacy_settings_dir = folder;
-    auto settings = config::default_settings_dir();
-    if (!settings) return std::unexpected(settings.error());
-    config.paths.settings_dir = *settings;
+    ZARNIK_TRY_ASSIGN(auto settings, config::default_settings_dir());
+    config.paths.settings_dir = settings;
     if (auto separated = config.paths.separate_settings_from_assets(); !separated) {
         return std::unexpected(separated.error());
     }
@@ -574,13 +571,12 @@ std::expected<GameConfig, ContextError> GameConfig::load() {
 }
 
 std::expected<fs::path, ContextError> GameConfig::path_for(const fs::path& working_folder, const fs::path& executable) {
-    auto candidates = config::config_candidates(working_folder, executable);
-    if (!candidates) return std::unexpected(candidates.error());
-    for (const fs::path& file : *candidates) {
+    ZARNIK_TRY_ASSIGN(auto candidates, config::config_candidates(working_folder, executable));
+    for (const fs::path& file : candidates) {
         struct stat st {};
         if (::stat(file.c_str(), &st) == 0 || errno != ENOENT) return file;
     }
-    return candidates->front();
+    return candidates.front();
 }
 
 std::optional<fs::path> GameConfig::path() {

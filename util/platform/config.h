@@ -106,8 +106,8 @@ std::expected<std::vector<std::filesystem::path>, ContextError> config_candidate
 std::expected<std::filesystem::path, ContextError> default_settings_dir();
 std::filesystem::path resolved_directory(const std::filesystem::path& path);
 
-std::expected<std::string, std::string> parse_string(std::string_view value_text);
-std::expected<bool, std::string> parse_bool(std::string_view value_text);
+std::expected<std::string, ContextError> parse_string(std::string_view value_text);
+std::expected<bool, ContextError> parse_bool(std::string_view value_text);
 std::expected<std::uint32_t, ContextError> parse_u32(std::string_view value_text);
 // The name of a "[section]" line, or none when unterminated.
 std::optional<std::string> section_name(std::string_view header_line);

@@ -4,20 +4,34 @@
 
 #include "util/platform/case_insensitive_path.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::util::platform {
 
 using platform::case_insensitive_path::names_equal;
 
+std::string IniRootError::display() const {
+    switch (kind) {
+        case Kind::UnknownProfile:
+            return fmt::format("unknown INI profile '{}'; use vk, auto, iv2 or custom with explicit file names", text);
+        case Kind::OverridesNeedCustom: return "rules/art/ai overrides require profile=custom and all three names";
+        case Kind::CustomNeeds: return fmt::format("custom INI profile requires '{}'", role);
+        case Kind::NotPlainBasename:
+            return fmt::format("{} root must be a plain nonempty {} basename: '{}'", role, extension, text);
+        case Kind::TheaterSuffix: return fmt::format("theater_suffix must be letters and digits only: '{}'", text);
+    }
+    return "invalid INI roots";
+}
+
 namespace ini_profile {
 
-std::expected<IniProfile, std::string> from_str(std::string_view text) {
+std::expected<IniProfile, IniRootError> from_str(std::string_view text) {
     if (text == "vk") return IniProfile::Vk;
     if (text == "auto") return IniProfile::Auto;
     if (text == "iv2") return IniProfile::Iv2;
     if (text == "custom") return IniProfile::Custom;
-    return std::unexpected(
-        fmt::format("unknown INI profile '{}'; use vk, auto, iv2 or custom with explicit file names", text));
+    return std::unexpected(IniRootError::make(IniRootError::Kind::UnknownProfile, {}, {}, text));
 }
 
 }  // namespace ini_profile
@@ -61,10 +75,10 @@ bool IniRoots::is_stock() const { return agreed_files_are_stock() && names_equal
 
 namespace ini_roots {
 
-std::expected<void, std::string> validate_basename(std::string_view role, std::string_view name,
-                                                   std::string_view extension) {
+std::expected<void, IniRootError> validate_basename(std::string_view role, std::string_view name,
+                                                    std::string_view extension) {
     auto fail = [&] {
-        return std::unexpected(fmt::format("{} root must be a plain nonempty {} basename: '{}'", role, extension, name));
+        return std::unexpected(IniRootError::make(IniRootError::Kind::NotPlainBasename, role, extension, name));
     };
     if (name.empty()) return fail();
     if (text::utf8::trim(name) != name) return fail();
@@ -85,16 +99,16 @@ std::expected<void, std::string> validate_basename(std::string_view role, std::s
 
 }  // namespace ini_roots
 
-std::expected<void, std::string> IniRootConfig::validate() const {
+std::expected<void, IniRootError> IniRootConfig::validate() const {
     if (profile != IniProfile::Custom && (rules || art || ai)) {
-        return std::unexpected(std::string("rules/art/ai overrides require profile=custom and all three names"));
+        return std::unexpected(IniRootError::make(IniRootError::Kind::OverridesNeedCustom));
     }
     if (profile == IniProfile::Custom) {
         const std::pair<const char*, const std::optional<std::string>*> required[] = {
             {"rules", &rules}, {"art", &art}, {"ai", &ai}};
         for (const auto& [role, value] : required) {
-            if (!*value) return std::unexpected(fmt::format("custom INI profile requires '{}'", role));
-            if (auto r = ini_roots::validate_basename(role, **value, ".ini"); !r) return r;
+            if (!*value) return std::unexpected(IniRootError::make(IniRootError::Kind::CustomNeeds, role));
+            ZARNIK_TRY(ini_roots::validate_basename(role, **value, ".ini"));
         }
     }
     const std::tuple<const char*, const std::optional<std::string>*, const char*> optional_roots[] = {
@@ -103,13 +117,14 @@ std::expected<void, std::string> IniRootConfig::validate() const {
         {"modes", &modes, ".ini"},   {"map_catalog", &map_catalog, ".pkt"}};
     for (const auto& [role, value, ext] : optional_roots) {
         if (*value) {
-            if (auto r = ini_roots::validate_basename(role, **value, ext); !r) return r;
+            ZARNIK_TRY(ini_roots::validate_basename(role, **value, ext));
         }
     }
     if (theater_suffix) {
         for (char c : *theater_suffix) {
-            bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-            if (!ok) return std::unexpected(fmt::format("theater_suffix must be letters and digits only: '{}'", *theater_suffix));
+            if (!text::ascii::is_alnum(c)) {
+                return std::unexpected(IniRootError::make(IniRootError::Kind::TheaterSuffix, {}, {}, *theater_suffix));
+            }
         }
     }
     return {};

@@ -16,9 +16,32 @@ enum class IniProfile : int {
     Custom = 3,  // rules, art and AI named by the configuration
 };
 
+// Why a request for INI roots is refused; display() is the text shown.
+struct IniRootError {
+    enum class Kind {
+        UnknownProfile,        // `text` names no profile
+        OverridesNeedCustom,   // rules, art or AI named without profile=custom
+        CustomNeeds,           // profile=custom lacks the root `role`
+        NotPlainBasename,      // `text` is not a plain `extension` basename for `role`
+        TheaterSuffix,         // `text` is not letters and digits only
+    };
+    Kind kind = Kind::UnknownProfile;
+    std::string role;
+    std::string extension;
+    std::string text;
+
+    static IniRootError make(Kind kind, std::string_view role = {}, std::string_view extension = {},
+                             std::string_view text = {}) {
+        return IniRootError{kind, std::string(role), std::string(extension), std::string(text)};
+    }
+
+    std::string display() const;
+    bool operator==(const IniRootError&) const = default;
+};
+
 namespace ini_profile {
 // Exactly "vk", "auto", "iv2" or "custom".
-std::expected<IniProfile, std::string> from_str(std::string_view text);
+std::expected<IniProfile, IniRootError> from_str(std::string_view text);
 }  // namespace ini_profile
 
 struct IniRoots {
@@ -69,7 +92,7 @@ struct IniRootConfig {
     std::optional<std::string> modes;
     std::optional<std::string> map_catalog;
 
-    std::expected<void, std::string> validate() const;
+    std::expected<void, IniRootError> validate() const;
     // Copies every present optional root (not rules, art, AI or the profile).
     void apply_optional_roots(IniRoots& roots) const;
 
@@ -78,7 +101,7 @@ struct IniRootConfig {
 
 namespace ini_roots {
 // A plain, nonempty basename ending in `extension` (".ini" or ".pkt").
-std::expected<void, std::string> validate_basename(std::string_view role, std::string_view name,
+std::expected<void, IniRootError> validate_basename(std::string_view role, std::string_view name,
                                                    std::string_view extension);
 }  // namespace ini_roots
 

@@ -13,7 +13,8 @@ TEST(IniRootsTest, ProfileTexts) {
     for (const char* bad : {"VK", " vk", "vk ", "Custom", ""}) {
         auto r = ini_profile::from_str(bad);
         ASSERT_FALSE(r.has_value()) << bad;
-        EXPECT_EQ(r.error(), std::string("unknown INI profile '") + bad +
+        EXPECT_EQ(r.error().kind, IniRootError::Kind::UnknownProfile);
+        EXPECT_EQ(r.error().display(), std::string("unknown INI profile '") + bad +
                                  "'; use vk, auto, iv2 or custom with explicit file names");
     }
 }
@@ -55,10 +56,10 @@ TEST(IniRootsTest, ValidateConfiguration) {
     for (const auto& c : cases) {
         auto r = c.config.validate();
         if (c.error.empty()) {
-            EXPECT_TRUE(r.has_value()) << r.error();
+            EXPECT_TRUE(r.has_value()) << r.error().display();
         } else {
             ASSERT_FALSE(r.has_value()) << c.error;
-            EXPECT_EQ(r.error(), c.error);
+            EXPECT_EQ(r.error().display(), c.error);
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "util/platform/logging.h"
 #include "util/text/utf8.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::util::platform::launch_ticket {
 
@@ -16,7 +17,7 @@ Slot& TICKET() {
 bool well_formed(std::string_view ticket) noexcept {
     if (ticket.size() != kTicketLength) return false;
     for (char c : ticket) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        const bool ok = text::ascii::is_alnum(c) || c == '-' || c == '_';
         if (!ok) return false;
     }
     return true;
@@ -32,15 +33,7 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-bool starts_with_folded(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
+bool starts_with_folded(std::string_view s, std::string_view prefix) { return text::ascii::istarts_with(s, prefix); }
 
 bool loopback_host(std::string_view authority) {
     // Drop any user information; the host ends at the port or the path.

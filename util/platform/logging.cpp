@@ -18,6 +18,8 @@
 #include "util/codecs/gzip.h"
 #include "util/text/utf8.h"
 #include "util/platform/version.h"
+#include "util/text/ascii.h"
+#include "util/error.h"
 
 namespace zarnik::util::platform::logging {
 
@@ -53,14 +55,7 @@ std::optional<LevelFilter> level_named(std::string_view text) {
         {"off", LevelFilter::Off},   {"error", LevelFilter::Error}, {"warn", LevelFilter::Warn},
         {"info", LevelFilter::Info}, {"debug", LevelFilter::Debug}, {"trace", LevelFilter::Trace}};
     for (const auto& [name, level] : kNames) {
-        if (text.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            char c = text[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != name[i]) same = false;
-        }
-        if (same) return level;
+        if (text::ascii::iequals(text, name)) return level;
     }
     return std::nullopt;
 }
@@ -365,10 +360,9 @@ std::expected<fs::path, IoError> init_file_logger(std::string_view stem) {
         write_stderr(fmt::format("Could not archive the previous log: {}\n", archived.error().display()));
     }
     prune_old_logs(folder, stem);
-    auto opened = LiveLog::open(live, std::string(stem));
-    if (!opened) return std::unexpected(opened.error());
+    ZARNIK_TRY_ASSIGN(auto opened, LiveLog::open(live, std::string(stem)));
     std::string spec = fmt::format("info,{}=error", kGpuHalTarget);
-    if (auto installed = install(spec, std::move(*opened)); !installed) return std::unexpected(installed.error());
+    ZARNIK_TRY(install(spec, std::move(opened)));
     {
         std::lock_guard lock(g_log_file_mutex);
         if (!g_log_file) g_log_file = live;

@@ -30,10 +30,10 @@ std::optional<fs::path> packaged_resource_dir(const fs::path& executable_folder,
     return std::nullopt;
 }
 
-std::expected<fs::path, std::string> current_executable() {
+std::expected<fs::path, IoError> current_executable() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::unexpected(ec.message());
+    if (ec) return std::unexpected(IoError::from_errno(ec.value()));
     return exe;
 }
 

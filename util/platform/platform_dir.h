@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/platform/io_error.h"
+
 namespace zarnik::util::platform::platform_dir {
 
 // The per-user data folder: "$XDG_DATA_HOME/ZARNik" when that variable holds
@@ -20,6 +22,6 @@ std::optional<std::filesystem::path> packaged_resource_dir(const std::filesystem
                                                            std::string_view name);
 
 // The running executable's path.
-std::expected<std::filesystem::path, std::string> current_executable();
+std::expected<std::filesystem::path, IoError> current_executable();
 
 }  // namespace zarnik::util::platform::platform_dir

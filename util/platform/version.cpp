@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include "util/text/utf8.h"
+#include "util/error.h"
 
 namespace zarnik::util::platform::version {
 
 std::expected<std::string, IoError> read_version_txt(const platform::file_system::OwnedFile& file) {
     std::array<std::uint8_t, 16> buffer{};
-    auto n = file.read(buffer);
-    if (!n) return std::unexpected(n.error());
+    ZARNIK_TRY(file.read(buffer));  // the buffer starts zeroed: a short file ends the text early
     buffer[15] = 0;
     std::size_t len = 0;
     while (len < buffer.size() && buffer[len] != 0) ++len;

@@ -2,20 +2,9 @@
 
 #include <algorithm>
 
+#include "util/text/utf8.h"
+
 namespace zarnik::util::save::save_codec {
-
-namespace {
-thread_local bool HISTORICAL_LAYOUT = false;
-
-std::size_t utf8_width(std::uint8_t b) {
-    if (b < 0x80) return 1;
-    if (b >= 0xC2 && b <= 0xDF) return 2;
-    if (b >= 0xE0 && b <= 0xEF) return 3;
-    if (b >= 0xF0 && b <= 0xF4) return 4;
-    return 0;
-}
-bool continuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
-}  // namespace
 
 std::string Utf8Error::display() const {
     if (error_len) return fmt::format("invalid utf-8 sequence of {} bytes from index {}", *error_len, valid_up_to);
@@ -23,38 +12,11 @@ std::string Utf8Error::display() const {
 }
 
 std::optional<Utf8Error> check_utf8(Bytes v) {
-    std::size_t i = 0;
-    const std::size_t n = v.size();
-    while (i < n) {
-        const std::uint8_t first = v[i];
-        if (first < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t w = utf8_width(first);
-        auto fail = [&](std::optional<std::uint8_t> len) { return Utf8Error{i, len}; };
-        if (w == 0) return fail(1);
-        if (i + 1 >= n) return fail(std::nullopt);
-        const std::uint8_t second = v[i + 1];
-        bool ok_second = continuation(second);
-        if (w == 3) {
-            ok_second = (first == 0xE0 && second >= 0xA0 && second <= 0xBF) ||
-                        (first >= 0xE1 && first <= 0xEC && continuation(second)) ||
-                        (first == 0xED && second >= 0x80 && second <= 0x9F) ||
-                        (first >= 0xEE && continuation(second));
-        } else if (w == 4) {
-            ok_second = (first == 0xF0 && second >= 0x90 && second <= 0xBF) ||
-                        (first >= 0xF1 && first <= 0xF3 && continuation(second)) ||
-                        (first == 0xF4 && second >= 0x80 && second <= 0x8F);
-        }
-        if (!ok_second) return fail(1);
-        for (std::size_t k = 2; k < w; ++k) {
-            if (i + k >= n) return fail(std::nullopt);
-            if (!continuation(v[i + k])) return fail(static_cast<std::uint8_t>(k));
-        }
-        i += w;
-    }
-    return std::nullopt;
+    const auto fault = text::utf8::first_fault(std::string_view(reinterpret_cast<const char*>(v.data()), v.size()));
+    if (!fault) return std::nullopt;
+    Utf8Error e{fault->valid_up_to, std::nullopt};
+    if (fault->length) e.error_len = static_cast<std::uint8_t>(*fault->length);
+    return e;
 }
 
 std::string Error::display() const {
@@ -113,28 +75,12 @@ bool removes(const PreviousLayout& layout, std::string_view struct_name, std::st
     return lacks(layout.removed, struct_name, field);
 }
 
-bool PreviousLayout::uses_legacy_entity_manager_caches() const {
-    return removes(*this, "GameEntity", "bomb");
-}
-
 bool PreviousLayout::mentions(std::string_view struct_name) const {
     for (const auto& e : lacking)
         if (e.struct_name == struct_name) return true;
     for (const auto& e : removed)
         if (e.struct_name == struct_name) return true;
     return false;
-}
-
-bool historical_layout() { return HISTORICAL_LAYOUT; }
-
-HistoricalLayoutGuard HistoricalLayoutGuard::enter(bool value) {
-    HistoricalLayoutGuard guard(HISTORICAL_LAYOUT);
-    HISTORICAL_LAYOUT = value;
-    return guard;
-}
-
-HistoricalLayoutGuard::~HistoricalLayoutGuard() {
-    if (armed_) HISTORICAL_LAYOUT = previous_;
 }
 
 std::expected<std::vector<std::uint8_t>, Error> apply_records(Bytes old, std::vector<Insertion> insertions,

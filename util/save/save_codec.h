@@ -23,8 +23,11 @@
 //   util::save::StateHasher h; util::save::hash_value(h, unit);           // util/save/saved_hash.h
 //   auto text = save::layout::describe<Unit>();                      // util/save/save_layout.h
 //
-// A type whose reading code must see the historical flag or refuse values uses
-// a proxy (saved.h) and asks save::save_codec::historical_layout() / save::layout::describing().
+// A type whose reading or writing code depends on what the bytes are (an
+// earlier layout, a layout description) is a proxy that takes a
+// `saved::Context` (saved.h); the caller passes that context to serialize,
+// deserialize or deserialize_previous_with_removals. It is never kept between
+// calls, so the same bytes and the same call give the same value on any thread.
 
 #include <algorithm>
 #include <bit>
@@ -54,7 +57,7 @@ struct Utf8Error {
     bool operator==(const Utf8Error&) const = default;
 };
 
-// Checks `bytes` as UTF-8; the error describes the first bad sequence.
+// Checks `bytes` as UTF-8 (util/text/utf8.h); the error describes the first bad sequence.
 std::optional<Utf8Error> check_utf8(Bytes bytes);
 
 class Error {
@@ -111,12 +114,7 @@ private:
 };
 
 using Result = std::expected<void, Error>;
-
-#define ZARNIK_CODEC_TRY(...)                            \
-    do {                                                 \
-        if (auto zarnik_r_ = (__VA_ARGS__); !zarnik_r_)       \
-            return std::unexpected(std::move(zarnik_r_).error()); \
-    } while (0)
+using saved::Context;
 
 // ---- writer ------------------------------------------------------------------
 
@@ -129,7 +127,13 @@ template <> struct unsigned_of<i128> { using type = u128; };
 
 class Serializer {
 public:
+    Serializer() = default;
+    explicit Serializer(Context context) : context_(context) {}
+
     std::vector<std::uint8_t> output;
+
+    // What the caller declared the bytes to be; proxies that ask see it.
+    const Context& context() const { return context_; }
 
     void write_bytes(const void* data, std::size_t n) {
         const auto* p = static_cast<const std::uint8_t*>(data);
@@ -164,6 +168,9 @@ public:
 
     template <typename T>
     Result write(const T& value);
+
+private:
+    Context context_;
 };
 
 // One open map: entries are encoded apart, then written sorted by key bytes.
@@ -176,7 +183,7 @@ public:
     template <typename K>
     Result key(const K& k) {
         const std::size_t start = arena_.size();
-        if (auto r = encode(k); !r) return r;
+        ZARNIK_TRY(encode(k));
         // A key already pending is replaced; its bytes stay unused in the arena.
         pending_ = Span{start, arena_.size() - start};
         return {};
@@ -187,7 +194,7 @@ public:
         const Span k = *pending_;
         pending_.reset();
         const std::size_t start = arena_.size();
-        if (auto r = encode(v); !r) return r;
+        ZARNIK_TRY(encode(v));
         std::uint64_t prefix = 0;
         for (std::size_t i = 0; i < 8; ++i)
             prefix = (prefix << 8) | (i < k.len ? arena_[k.start + i] : 0u);
@@ -196,7 +203,7 @@ public:
     }
     template <typename K, typename V>
     Result entry(const K& k, const V& v) {
-        ZARNIK_CODEC_TRY(key(k));
+        ZARNIK_TRY(key(k));
         return value(v);
     }
     // Writes the count and the entries in ascending order of their key bytes.
@@ -213,7 +220,7 @@ private:
     // encoding leaves nothing behind.
     template <typename T>
     Result encode(const T& v) {
-        Serializer sub;
+        Serializer sub(parent_->context());
         sub.output.swap(arena_);
         const std::size_t start = sub.output.size();
         auto r = sub.write(v);
@@ -256,8 +263,6 @@ struct PreviousLayout {
     std::span<const LackingFields> removed;        // fields stored then, gone now
     std::span<const LackingVariant> lacking_variants;  // variants appended since
 
-    // True when entities of that layout still carried their manager caches.
-    bool uses_legacy_entity_manager_caches() const;
     bool mentions(std::string_view struct_name) const;
 };
 
@@ -274,25 +279,6 @@ struct Insertion {
 struct Removal {
     std::uint64_t offset;
     std::uint64_t length;
-};
-
-// The calling thread's flag: the bytes at hand keep entity manager caches.
-bool historical_layout();
-
-class HistoricalLayoutGuard {
-public:
-    static HistoricalLayoutGuard enter(bool value);
-    ~HistoricalLayoutGuard();
-    HistoricalLayoutGuard(const HistoricalLayoutGuard&) = delete;
-    HistoricalLayoutGuard& operator=(const HistoricalLayoutGuard&) = delete;
-    HistoricalLayoutGuard(HistoricalLayoutGuard&& other) noexcept : previous_(other.previous_), armed_(other.armed_) {
-        other.armed_ = false;
-    }
-
-private:
-    explicit HistoricalLayoutGuard(bool previous) : previous_(previous) {}
-    bool previous_;
-    bool armed_ = true;
 };
 
 // Rewrites bytes of an earlier layout into the current one from the records of
@@ -314,11 +300,12 @@ inline constexpr std::uint64_t kReserveBytes = 1u << 20;
 
 class Deserializer {
 public:
-    explicit Deserializer(Bytes input) : input_(input), total_len_(input.size()) {}
+    explicit Deserializer(Bytes input, Context context = {})
+        : input_(input), total_len_(input.size()), context_(context) {}
     Deserializer(Bytes input, const PreviousLayout& previous, std::vector<Insertion>& insertions,
-                  std::vector<Removal>& removals)
+                  std::vector<Removal>& removals, Context context = {})
         : input_(input), previous_(previous), insertions_(&insertions), removals_(&removals),
-          total_len_(input.size()) {}
+          total_len_(input.size()), context_(context) {}
 
     // The next n bytes, borrowed from the input.
     std::expected<Bytes, Error> take(std::uint64_t n) {
@@ -354,12 +341,10 @@ public:
         return b == 1;
     }
     std::expected<std::string, Error> read_string() {
-        auto len = read_len();
-        if (!len) return std::unexpected(len.error());
-        auto bytes = take(*len);
-        if (!bytes) return std::unexpected(bytes.error());
-        if (auto bad = check_utf8(*bytes)) return std::unexpected(Error::invalid_utf8(*bad));
-        return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        ZARNIK_TRY_ASSIGN(const std::uint64_t len, read_len());
+        ZARNIK_TRY_ASSIGN(const Bytes bytes, take(len));
+        if (auto bad = check_utf8(bytes)) return std::unexpected(Error::invalid_utf8(*bad));
+        return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
 
     template <typename T>
@@ -367,13 +352,15 @@ public:
     template <typename T>
     std::expected<T, Error> read() {
         T value{};
-        ZARNIK_CODEC_TRY(read(value));
+        ZARNIK_TRY(read(value));
         return value;
     }
 
     Bytes remaining() const { return input_; }
     std::uint64_t offset() const { return total_len_ - input_.size(); }
     const std::optional<PreviousLayout>& previous() const { return previous_; }
+    // What the caller declared the bytes to be; proxies that ask see it.
+    const Context& context() const { return context_; }
 
     // Bookkeeping of the generic reading code (save_codec_read.h).
     struct State {
@@ -390,6 +377,7 @@ private:
     std::vector<Insertion>* insertions_ = nullptr;
     std::vector<Removal>* removals_ = nullptr;
     std::uint64_t total_len_ = 0;
+    Context context_;
     State state_;
 };
 
@@ -403,9 +391,8 @@ public:
     std::expected<std::optional<T>, Error> next() {
         if (remaining_ == 0) return std::optional<T>();
         --remaining_;
-        auto v = d_->read<T>();
-        if (!v) return std::unexpected(v.error());
-        return std::optional<T>(std::move(*v));
+        ZARNIK_TRY_ASSIGN(T v, d_->read<T>());
+        return std::optional<T>(std::move(v));
     }
 
 private:

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
+#include <thread>
+
 #include "util/save/save_codec.h"
 
 namespace zarnik::util::save {
@@ -233,11 +237,13 @@ TEST(SaveCodecHistory, LackingFieldsAndVariants) {
     EXPECT_EQ(history_error<Kind>({0, 0}, {{}, {}, {}, last}), "unexpected end of input");
 }
 
+// Reads one byte, remembering the context it was read in; writes one byte
+// telling whether it was written in a historical layout.
 struct Spy {
     using saved_type = std::uint8_t;
-    bool seen = false;
-    const std::uint8_t& saved_view() const { static const std::uint8_t z = 0; return z; }
-    void saved_assign(std::uint8_t) { seen = sc::historical_layout(); }
+    std::optional<bool> seen;
+    std::uint8_t saved_view(const saved::Context& context) const { return context.historical_layout ? 1 : 0; }
+    void saved_assign(std::uint8_t, const saved::Context& context) { seen = context.historical_layout; }
 };
 
 struct Hold {
@@ -260,29 +266,44 @@ TEST(SaveCodecHistory, AppendedPayloadVariantIsGuarded) {
     EXPECT_EQ(history_error<Plan>({1, 0, 0, 0, 9, 0, 0, 0}, {}), "ok");
 }
 
-TEST(SaveCodecHistory, FlagFollowsTheLayoutAndIsRestored) {
+TEST(SaveCodecHistory, LayoutModeIsWhatTheCallerPasses) {
     constexpr static std::string_view bomb[] = {"bomb"};
-    constexpr static sc::LackingFields entity[] = {{"GameEntity", bomb}};
+    constexpr static sc::LackingFields entity[] = {{"Unit", bomb}};
+    const sc::PreviousLayout removing{{}, {}, entity, {}};
     std::vector<sc::Insertion> ins;
     std::vector<sc::Removal> rem;
-    EXPECT_FALSE(sc::historical_layout());
-    auto with = sc::deserialize_previous_with_removals<Spy>(Bytes{0}, {{}, {}, entity, {}}, ins, rem);
-    EXPECT_TRUE(with->first.seen);
-    EXPECT_FALSE(sc::historical_layout());
-    auto without = sc::deserialize_previous_with_removals<Spy>(Bytes{0}, {}, ins, rem);
-    EXPECT_FALSE(without->first.seen);
-    auto failed = sc::deserialize_previous_with_removals<Spy>(Bytes{}, {{}, {}, entity, {}}, ins, rem);
-    EXPECT_FALSE(failed);
-    EXPECT_FALSE(sc::historical_layout());
-    {
-        auto outer = sc::HistoricalLayoutGuard::enter(true);
-        {
-            auto inner = sc::HistoricalLayoutGuard::enter(false);
-            EXPECT_FALSE(sc::historical_layout());
-        }
-        EXPECT_TRUE(sc::historical_layout());
+    // The previous layout alone never switches the mode: the caller decides.
+    auto plain = sc::deserialize_previous_with_removals<Spy>(Bytes{0}, removing, ins, rem);
+    EXPECT_EQ(plain->first.seen, false);
+    auto historical =
+        sc::deserialize_previous_with_removals<Spy>(Bytes{0}, removing, ins, rem, {.historical_layout = true});
+    EXPECT_EQ(historical->first.seen, true);
+    EXPECT_EQ(sc::deserialize<Spy>(Bytes{0})->seen, false);
+    EXPECT_EQ(sc::deserialize<Spy>(Bytes{0}, {.historical_layout = true})->seen, true);
+    EXPECT_EQ(sc::deserialize_prefix<Spy>(Bytes{0}, {.historical_layout = true})->first.seen, true);
+
+    // Writers see it too, also inside map values (encoded apart from the output).
+    const std::map<std::uint8_t, Spy> spies{{3, Spy{}}};
+    EXPECT_EQ(*sc::serialize(spies), (std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 3, 0}));
+    EXPECT_EQ(*sc::serialize(spies, {.historical_layout = true}),
+              (std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 3, 1}));
+}
+
+TEST(SaveCodecHistory, SameBytesSameResultOnEveryThread) {
+    // A read in historical mode on one thread leaves reads on others alone.
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < 2000; ++i) {
+                const bool historical = (t + i) % 2 == 0;
+                const auto got = sc::deserialize<Spy>(Bytes{0}, {.historical_layout = historical});
+                if (!got || got->seen != historical) ++wrong;
+            }
+        });
     }
-    EXPECT_FALSE(sc::historical_layout());
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

@@ -31,17 +31,17 @@ template <typename T>
 Result write_value(Serializer& s, const T& v) {
     using namespace saved;
     if constexpr (Proxy<T>) {
-        const auto& view = v.saved_view();
+        const auto& view = saved::view_of(v, s.context());
         using View = std::remove_cvref_t<decltype(view)>;
         if constexpr (std::is_same_v<View, typename T::saved_type>) {
             return write_value(s, view);
         } else {
-            ZARNIK_CODEC_TRY(s.begin_seq(static_cast<std::uint64_t>(view.size())));
+            ZARNIK_TRY(s.begin_seq(static_cast<std::uint64_t>(view.size())));
             using E = typename T::saved_type::value_type;
             if constexpr (packed_integers<E> && requires { view.chunks(); }) {
                 for (const auto& chunk : view.chunks()) s.write_bytes(chunk.data(), chunk.size() * sizeof(E));
             } else {
-                for (const auto& e : view) ZARNIK_CODEC_TRY(write_value(s, e));
+                for (const auto& e : view) ZARNIK_TRY(write_value(s, e));
             }
             return {};
         }
@@ -71,19 +71,18 @@ Result write_value(Serializer& s, const T& v) {
         ZARNIK_ASSERT(v != nullptr, "a saved owned pointer holds a value");
         return write_value(s, *v);
     } else if constexpr (Sequence<T>) {
-        ZARNIK_CODEC_TRY(s.begin_seq(static_cast<std::uint64_t>(v.size())));
+        ZARNIK_TRY(s.begin_seq(static_cast<std::uint64_t>(v.size())));
         using E = typename T::value_type;
         if constexpr (packed_integers<E> && std::is_same_v<T, std::vector<E>>) {
             s.write_bytes(v.data(), v.size() * sizeof(E));
         } else {
-            for (const auto& e : v) ZARNIK_CODEC_TRY(write_value(s, static_cast<const E&>(e)));
+            for (const auto& e : v) ZARNIK_TRY(write_value(s, static_cast<const E&>(e)));
         }
         return {};
     } else if constexpr (Map<T>) {
-        auto map = s.begin_map(static_cast<std::uint64_t>(v.size()));
-        if (!map) return std::unexpected(map.error());
-        for (const auto& [k, val] : v) ZARNIK_CODEC_TRY(map->entry(k, val));
-        return map->end();
+        ZARNIK_TRY_ASSIGN(auto map, s.begin_map(static_cast<std::uint64_t>(v.size())));
+        for (const auto& [k, val] : v) ZARNIK_TRY(map.entry(k, val));
+        return map.end();
     } else if constexpr (Tuple<T>) {
         Result r;
         std::apply([&](const auto&... parts) { (void)((r = write_value(s, parts), r.has_value()) && ...); }, v);
@@ -149,7 +148,7 @@ template <typename T>
 Result read_fields_historical(Deserializer& d, T& v) {
     constexpr auto rec = T::saved_form();
     const PreviousLayout& prev = *d.previous();
-    ZARNIK_CODEC_TRY(check_lacking_fields(prev, rec.name, rec.names));
+    ZARNIK_TRY(check_lacking_fields(prev, rec.name, rec.names));
     Result r;
     save::saved::for_each_field(rec, [&](const auto& f, auto) {
         auto& field = v.*(f.member);
@@ -165,7 +164,7 @@ Result read_fields_historical(Deserializer& d, T& v) {
                 d.removals()->push_back(Removal{start, d.offset() - start});
         } else if (lacks(prev.lacking, rec.name, f.name)) {
             const Bytes absent = absent_bytes_of(prev, rec.name, f.name);
-            Deserializer sub(absent);
+            Deserializer sub(absent, d.context());
             sub.state().named_depth = d.state().named_depth;
             r = read_value(sub, field);
             if (r) {
@@ -210,71 +209,58 @@ Result read_value(Deserializer& d, T& v) {
     using namespace saved;
     if constexpr (Proxy<T>) {
         typename T::saved_type inner{};
-        ZARNIK_CODEC_TRY(read_value(d, inner));
-        if constexpr (std::is_void_v<decltype(v.saved_assign(std::move(inner)))>) {
-            v.saved_assign(std::move(inner));
-        } else {
-            auto r = v.saved_assign(std::move(inner));
-            if (!r) return std::unexpected(Error::custom(std::string(r.error())));
-        }
+        ZARNIK_TRY(read_value(d, inner));
+        auto assigned = saved::assign_to(v, std::move(inner), d.context());
+        if (!assigned) return std::unexpected(Error::custom(std::move(assigned).error()));
         return {};
     } else if constexpr (std::is_same_v<T, bool>) {
-        auto b = d.read_bool();
-        if (!b) return std::unexpected(b.error());
-        v = *b;
+        ZARNIK_TRY_ASSIGN(v, d.read_bool());
         return {};
     } else if constexpr (Integer<T> || Wide<T>) {
-        auto x = d.read_int<T>();
-        if (!x) return std::unexpected(x.error());
-        v = *x;
+        ZARNIK_TRY_ASSIGN(v, d.read_int<T>());
         return {};
     } else if constexpr (std::is_same_v<T, float>) {
-        auto x = d.read_int<std::uint32_t>();
-        if (!x) return std::unexpected(x.error());
-        v = std::bit_cast<float>(*x);
+        ZARNIK_TRY_ASSIGN(const std::uint32_t bits, d.read_int<std::uint32_t>());
+        v = std::bit_cast<float>(bits);
         return {};
     } else if constexpr (std::is_same_v<T, double>) {
-        auto x = d.read_int<std::uint64_t>();
-        if (!x) return std::unexpected(x.error());
-        v = std::bit_cast<double>(*x);
+        ZARNIK_TRY_ASSIGN(const std::uint64_t bits, d.read_int<std::uint64_t>());
+        v = std::bit_cast<double>(bits);
         return {};
     } else if constexpr (String<T>) {
-        auto x = d.read_string();
-        if (!x) return std::unexpected(x.error());
-        v = std::move(*x);
+        ZARNIK_TRY_ASSIGN(v, d.read_string());
         return {};
     } else if constexpr (Optional<T>) {
-        auto tag = d.read_option_tag();
-        if (!tag) return std::unexpected(tag.error());
-        if (!*tag) {
+        ZARNIK_TRY_ASSIGN(const bool present, d.read_option_tag());
+        if (!present) {
             v.reset();
             return {};
         }
         typename T::value_type inner{};
-        ZARNIK_CODEC_TRY(read_value(d, inner));
+        ZARNIK_TRY(read_value(d, inner));
         v = std::move(inner);
         return {};
     } else if constexpr (Box<T>) {
         auto inner = std::make_unique<typename T::element_type>();
-        ZARNIK_CODEC_TRY(read_value(d, *inner));
+        ZARNIK_TRY(read_value(d, *inner));
         v = std::move(inner);
         return {};
     } else if constexpr (Sequence<T>) {
         using E = typename T::value_type;
-        auto count = d.read_len();
-        if (!count) return std::unexpected(count.error());
-        ZARNIK_CODEC_TRY(check_count<E>(*count));
+        ZARNIK_TRY_ASSIGN(const std::uint64_t count, d.read_len());
+        ZARNIK_TRY(check_count<E>(count));
         T out;
         if constexpr (packed_integers<E> && std::is_same_v<T, std::vector<E>>) {
-            if (*count > d.remaining().size() / sizeof(E)) return std::unexpected(Error::unexpected_end());
-            auto bytes = d.take(*count * sizeof(E));
-            out.resize(static_cast<std::size_t>(*count));
-            std::memcpy(out.data(), bytes->data(), bytes->size());
+            if (count > d.remaining().size() / sizeof(E)) return std::unexpected(Error::unexpected_end());
+            ZARNIK_TRY_ASSIGN(const Bytes bytes, d.take(count * sizeof(E)));
+            out.resize(static_cast<std::size_t>(count));
+            // An empty vector's data() may be null, and memcpy must never see a null pointer.
+            if (!bytes.empty()) std::memcpy(out.data(), bytes.data(), bytes.size());
         } else {
-            if constexpr (requires { out.reserve(std::size_t{}); }) out.reserve(reservation<E>(*count, d.remaining().size()));
-            for (std::uint64_t i = 0; i < *count; ++i) {
+            if constexpr (requires { out.reserve(std::size_t{}); }) out.reserve(reservation<E>(count, d.remaining().size()));
+            for (std::uint64_t i = 0; i < count; ++i) {
                 E e{};
-                ZARNIK_CODEC_TRY(read_value(d, e));
+                ZARNIK_TRY(read_value(d, e));
                 if constexpr (is_set<T>::value) out.insert(std::move(e));
                 else out.push_back(std::move(e));
             }
@@ -284,16 +270,15 @@ Result read_value(Deserializer& d, T& v) {
     } else if constexpr (Map<T>) {
         using K = typename T::key_type;
         using V = typename T::mapped_type;
-        auto count = d.read_len();
-        if (!count) return std::unexpected(count.error());
-        ZARNIK_CODEC_TRY(check_count<std::pair<K, V>>(*count));
+        ZARNIK_TRY_ASSIGN(const std::uint64_t count, d.read_len());
+        ZARNIK_TRY(check_count<std::pair<K, V>>(count));
         T out;
-        if constexpr (!is_ordered_map<T>::value) out.reserve(reservation<std::pair<K, V>>(*count, d.remaining().size()));
-        for (std::uint64_t i = 0; i < *count; ++i) {
+        if constexpr (!is_ordered_map<T>::value) out.reserve(reservation<std::pair<K, V>>(count, d.remaining().size()));
+        for (std::uint64_t i = 0; i < count; ++i) {
             K k{};
-            ZARNIK_CODEC_TRY(read_value(d, k));
+            ZARNIK_TRY(read_value(d, k));
             V val{};
-            ZARNIK_CODEC_TRY(read_value(d, val));
+            ZARNIK_TRY(read_value(d, val));
             out.insert_or_assign(std::move(k), std::move(val));
         }
         v = std::move(out);
@@ -312,11 +297,10 @@ Result read_value(Deserializer& d, T& v) {
         return read_fields(d, v);
     } else if constexpr (UnitEnum<T>) {
         constexpr auto info = saved_enum_info(static_cast<T*>(nullptr));
-        if (d.previous()) ZARNIK_CODEC_TRY(check_lacking_variant(d, info.name, info.names));
-        auto index = d.read_int<std::uint32_t>();
-        if (!index) return std::unexpected(index.error());
-        if (*index >= info.values.size()) return std::unexpected(variant_index_error(*index, info.values.size()));
-        v = info.values[*index];
+        if (d.previous()) ZARNIK_TRY(check_lacking_variant(d, info.name, info.names));
+        ZARNIK_TRY_ASSIGN(const std::uint32_t index, d.read_int<std::uint32_t>());
+        if (index >= info.values.size()) return std::unexpected(variant_index_error(index, info.values.size()));
+        v = info.values[index];
         return {};
     } else if constexpr (OneOf<T>) {
         NamedDepth depth(d);
@@ -326,13 +310,12 @@ Result read_value(Deserializer& d, T& v) {
         constexpr auto names = []<std::size_t... I>(std::index_sequence<I...>) {
             return std::array<std::string_view, n>{std::variant_alternative_t<I, Var>::saved_form().name...};
         }(std::make_index_sequence<n>{});
-        if (d.previous()) ZARNIK_CODEC_TRY(check_lacking_variant(d, T::saved_enum_name(), names));
-        auto index = d.read_int<std::uint32_t>();
-        if (!index) return std::unexpected(index.error());
-        if (*index >= n) return std::unexpected(variant_index_error(*index, n));
+        if (d.previous()) ZARNIK_TRY(check_lacking_variant(d, T::saved_enum_name(), names));
+        ZARNIK_TRY_ASSIGN(const std::uint32_t index, d.read_int<std::uint32_t>());
+        if (index >= n) return std::unexpected(variant_index_error(index, n));
         Result r;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (void)((*index == I ? (r = read_fields(d, as_variant(v).template emplace<I>()), true) : false) || ...);
+            (void)((index == I ? (r = read_fields(d, as_variant(v).template emplace<I>()), true) : false) || ...);
         }(std::make_index_sequence<n>{});
         return r;
     } else {
@@ -354,41 +337,41 @@ Result Deserializer::read(T& out) {
 
 // Writes a value; on error no partial bytes are returned.
 template <typename T>
-std::expected<std::vector<std::uint8_t>, Error> serialize(const T& value) {
-    Serializer s;
-    ZARNIK_CODEC_TRY(s.write(value));
+std::expected<std::vector<std::uint8_t>, Error> serialize(const T& value, Context context = {}) {
+    Serializer s(context);
+    ZARNIK_TRY(s.write(value));
     return std::move(s.output);
 }
 
 // Reads a value from the front of `input` and returns it with the unread rest.
 template <typename T>
-std::expected<std::pair<T, Bytes>, Error> deserialize_prefix(Bytes input) {
-    Deserializer d(input);
-    auto v = d.read<T>();
-    if (!v) return std::unexpected(v.error());
-    return std::pair<T, Bytes>(std::move(*v), d.remaining());
+std::expected<std::pair<T, Bytes>, Error> deserialize_prefix(Bytes input, Context context = {}) {
+    Deserializer d(input, context);
+    ZARNIK_TRY_ASSIGN(T value, d.read<T>());
+    return std::pair<T, Bytes>(std::move(value), d.remaining());
 }
 
 // Reads a value from the front of `input`; whatever follows it is ignored.
 template <typename T>
-std::expected<T, Error> deserialize(Bytes input) {
-    Deserializer d(input);
+std::expected<T, Error> deserialize(Bytes input, Context context = {}) {
+    Deserializer d(input, context);
     return d.read<T>();
 }
 
 // Reads bytes of an earlier layout with the current types, recording where
 // removed fields lie and where lacking fields belong. Records appended before
-// a failure stay in the lists.
+// a failure stay in the lists. `context` says how the caller reads that
+// layout: set `historical_layout` when its saved types must read the fields
+// that layout still kept in place.
 template <typename T>
 std::expected<std::pair<T, Bytes>, Error> deserialize_previous_with_removals(Bytes input,
                                                                              const PreviousLayout& previous,
                                                                              std::vector<Insertion>& insertions,
-                                                                             std::vector<Removal>& removals) {
-    auto guard = HistoricalLayoutGuard::enter(previous.uses_legacy_entity_manager_caches());
-    Deserializer d(input, previous, insertions, removals);
-    auto v = d.read<T>();
-    if (!v) return std::unexpected(v.error());
-    return std::pair<T, Bytes>(std::move(*v), d.remaining());
+                                                                             std::vector<Removal>& removals,
+                                                                             Context context = {}) {
+    Deserializer d(input, previous, insertions, removals, context);
+    ZARNIK_TRY_ASSIGN(T value, d.read<T>());
+    return std::pair<T, Bytes>(std::move(value), d.remaining());
 }
 
 }  // namespace zarnik::util::save::save_codec

@@ -286,6 +286,23 @@ TEST(SaveCodecReader, RoundTripsOtherContainers) {
     EXPECT_EQ(encode(*box), hex("feff"));
 }
 
+TEST(SaveCodecReader, EmptyPackedSequences) {
+    // An empty vector of integers is read as one block copy of no bytes: the
+    // copy must not be handed the empty vector's null data pointer (found by
+    // fuzzing under UBSan), with no input left or with more following.
+    for (const auto& input : {hex("0000000000000000"), hex("0000000000000000 ff")}) {
+        auto words = sc::deserialize_prefix<std::vector<std::uint32_t>>(input);
+        ASSERT_TRUE(words);
+        EXPECT_TRUE(words->first.empty());
+        EXPECT_EQ(words->second.size(), input.size() - 8);
+        EXPECT_TRUE(sc::deserialize<std::vector<std::uint64_t>>(input)->empty());
+        EXPECT_TRUE(sc::deserialize<std::vector<std::int8_t>>(input)->empty());
+    }
+    // Nested: an empty packed vector inside a map value and a tuple.
+    const std::map<std::uint8_t, std::vector<std::uint16_t>> nested{{1, {}}, {2, {7}}};
+    EXPECT_EQ((*sc::deserialize<std::map<std::uint8_t, std::vector<std::uint16_t>>>(encode(nested))), nested);
+}
+
 TEST(SaveCodecReader, ReadsUnsortedAndRepeatedKeys) {
     // Keys 2, 1, 2: out of order and repeated; the last value wins.
     const Bytes bytes = hex("0300000000000000 02 0a 01 0b 02 0c");

@@ -8,10 +8,6 @@
 
 namespace zarnik::util::save::layout {
 
-namespace {
-thread_local bool DESCRIBING = false;
-}
-
 // ---- model ----
 
 std::expected<bool, Conflict> Layout::merge(const Layout& other) {
@@ -325,20 +321,6 @@ std::expected<std::string, Error> Tracer::finish(const Layout& root) const {
     std::string out = labels.layout(root) + "\n";
     for (const auto& line : lines) out += line;
     return out;
-}
-
-// ---- describing flag ----
-
-bool describing() { return DESCRIBING; }
-
-Describing Describing::enter(bool value) {
-    Describing guard(DESCRIBING);
-    DESCRIBING = value;
-    return guard;
-}
-
-Describing::~Describing() {
-    if (armed_) DESCRIBING = previous_;
 }
 
 }  // namespace zarnik::util::save::layout

@@ -13,8 +13,9 @@
 // "u64", "str", "option<..>", "seq<..>", "map<k,v>", "(a,b)" or a type's label
 // (its display name, numbered "#1", "#2" when two reachable types share it).
 //
-// Reading code that checks what it reads (a table length, a grid size) asks
-// save::layout::describing() and accepts the placeholders while it is true.
+// Reading code that checks what it reads (a table length, a grid size) takes
+// the `saved::Context` (saved.h) and accepts the placeholders it is handed
+// while `describing` is set; the describer sets it for its own calls only.
 
 #include <cstdint>
 #include <expected>
@@ -25,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "util/error.h"
 #include "util/save/saved.h"
 
 namespace zarnik::util::save::layout {
@@ -168,23 +170,6 @@ private:
     std::map<std::string_view, std::string> labels_;
 };
 
-// The calling thread's describing flag.
-bool describing();
-
-class Describing {
-public:
-    static Describing enter(bool value = true);
-    ~Describing();
-    Describing(const Describing&) = delete;
-    Describing& operator=(const Describing&) = delete;
-    Describing(Describing&& o) noexcept : previous_(o.previous_), armed_(o.armed_) { o.armed_ = false; }
-
-private:
-    explicit Describing(bool previous) : previous_(previous) {}
-    bool previous_;
-    bool armed_ = true;
-};
-
 inline constexpr std::size_t kMaxPath = 256;
 inline constexpr int kMaxPasses = 10000;
 
@@ -202,12 +187,8 @@ namespace detail {
 
 template <typename T>
 Result assign_proxy(T& out, typename T::saved_type&& inner) {
-    if constexpr (std::is_void_v<decltype(out.saved_assign(std::move(inner)))>) {
-        out.saved_assign(std::move(inner));
-    } else {
-        auto r = out.saved_assign(std::move(inner));
-        if (!r) return std::unexpected(Error::message(std::string(r.error())));
-    }
+    auto assigned = save::saved::assign_to(out, std::move(inner), save::saved::Context{.describing = true});
+    if (!assigned) return std::unexpected(Error::message(std::move(assigned).error()));
     return {};
 }
 
@@ -266,7 +247,7 @@ Result describe_value(Describer d, T& out) {
     Tracer* tracer = d.tracer;
     if constexpr (Proxy<T>) {
         typename T::saved_type inner{};
-        if (auto r = describe_value(d, inner); !r) return r;
+        ZARNIK_TRY(describe_value(d, inner));
         return detail::assign_proxy(out, std::move(inner));
     } else if constexpr (Scalar<T>) {
         *d.slot = Layout::primitive(primitive_name<T>());
@@ -290,7 +271,7 @@ Result describe_value(Describer d, T& out) {
         return r;
     } else if constexpr (Box<T>) {
         auto inner = std::make_unique<typename T::element_type>();
-        if (auto r = describe_value(d, *inner); !r) return r;
+        ZARNIK_TRY(describe_value(d, *inner));
         out = std::move(inner);
         return {};
     } else if constexpr (Sequence<T>) {
@@ -337,10 +318,9 @@ Result describe_value(Describer d, T& out) {
         return r;
     } else if constexpr (Named<T>) {
         return detail::describe_named<T>(d, [&](bool recurring) -> std::expected<Container, Error> {
-            auto shape = detail::describe_record(tracer, T::saved_form(), out, recurring);
-            if (!shape) return std::unexpected(std::move(shape).error());
+            ZARNIK_TRY_ASSIGN(auto shape, detail::describe_record(tracer, T::saved_form(), out, recurring));
             Container c;
-            c.shape = std::move(*shape);
+            c.shape = std::move(shape);
             return c;
         });
     } else if constexpr (UnitEnum<T>) {
@@ -385,14 +365,13 @@ Result describe_value(Describer d, T& out) {
 // Describes the saved form of T as the canonical layout text.
 template <typename T>
 std::expected<std::string, Error> describe() {
-    auto guard = Describing::enter(true);
     Tracer tracer;
     Layout root;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         tracer.plan();
         tracer.progress = false;
         T value{};
-        if (auto r = describe_value(Describer{&tracer, &root, false}, value); !r) return std::unexpected(r.error());
+        ZARNIK_TRY(describe_value(Describer{&tracer, &root, false}, value));
         if (!tracer.progress) return tracer.finish(root);
     }
     std::set<std::string_view> names;

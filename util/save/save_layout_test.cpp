@@ -1,4 +1,5 @@
 #include "util/save/save_layout.h"
+#include "util/save/save_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -216,24 +217,13 @@ TEST(LayoutDescribe, Errors) {
     for (int i = 0; i < 255; ++i) names += "O > ";
     EXPECT_EQ(deep.error().display(), names + "C recurses without end");
     EXPECT_EQ(text_of<Chain<3>>(), "C#1\nC#1 struct{next:C#2}\nC#2 struct{next:C#3}\nC#3 struct{next:C#4}\nC#4 struct{end:u8}\n");
-
-    EXPECT_FALSE(describing());
-    {
-        auto outer = Describing::enter(true);
-        {
-            auto inner = Describing::enter(false);
-            EXPECT_FALSE(describing());
-        }
-        EXPECT_TRUE(describing());
-    }
-    EXPECT_FALSE(describing());
 }
 
 struct Checked {
     using saved_type = std::vector<std::uint32_t>;
     const saved_type& saved_view() const { return words; }
-    std::expected<void, std::string> saved_assign(saved_type v) {
-        if (v.size() != 4 && !describing()) return std::unexpected(std::string("table needs 4 words"));
+    std::expected<void, std::string> saved_assign(saved_type v, const saved::Context& context) {
+        if (v.size() != 4 && !context.describing) return std::unexpected(std::string("table needs 4 words"));
         words = std::move(v);
         return {};
     }
@@ -242,7 +232,11 @@ struct Checked {
 
 TEST(LayoutDescribe, ReadingCodeSeesTheDescribingFlag) {
     EXPECT_EQ(text_of<Checked>(), "seq<u32>\n");
-    EXPECT_FALSE(describing());
+    // The flag belongs to the describer's calls only: an ordinary read still checks.
+    const std::vector<std::uint8_t> one_word{1, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0};
+    auto read = save_codec::deserialize<Checked>(one_word);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().display(), "table needs 4 words");
 }
 
 // Counts the passes of a description: its reading code runs once per pass.

@@ -43,7 +43,12 @@
 // A type with its own in-memory shape saves itself as another type (a proxy):
 // it names `using saved_type = U;`, gives `saved_view()` (a const U& or a
 // range with size()) and `saved_assign(U&&)`, which may return
-// std::expected<void, std::string> to refuse a value with a message.
+// std::expected<void, std::string> to refuse a value with a message. Code that
+// must know what the bytes at hand are (a layout of earlier saves, a layout
+// description without data) takes a `const saved::Context&` as the last
+// parameter of either: `saved_view(const Context&)`, `saved_assign(U&&, const
+// Context&)`. The caller of the codec says what the context is; nothing about
+// it is kept between calls or per thread.
 
 #include <array>
 #include <cstddef>
@@ -170,6 +175,42 @@ concept OneOf = requires(T& t) {
 };
 template <typename T>
 concept Proxy = requires { typename T::saved_type; };
+
+// What the bytes at hand are, as the caller of the codec, the describer or the
+// JSON form declares it for one call.
+struct Context {
+    // The bytes are of an earlier layout the caller reads in its historical
+    // form (the caller decides which layouts those are).
+    bool historical_layout = false;
+    // The types run without data to describe their layout: reading code
+    // accepts the placeholders it is handed.
+    bool describing = false;
+};
+
+// A proxy's saved form, with the context when it asks for one.
+template <Proxy T>
+decltype(auto) view_of(const T& v, const Context& context) {
+    if constexpr (requires { v.saved_view(context); }) return v.saved_view(context);
+    else return v.saved_view();
+}
+
+// Hands a proxy the value read for it, with the context when it asks for one;
+// its refusal, if any, as a message.
+template <Proxy T>
+std::expected<void, std::string> assign_to(T& v, typename T::saved_type&& inner, const Context& context) {
+    auto call = [&]() -> decltype(auto) {
+        if constexpr (requires { v.saved_assign(std::move(inner), context); }) return v.saved_assign(std::move(inner), context);
+        else return v.saved_assign(std::move(inner));
+    };
+    if constexpr (std::is_void_v<decltype(call())>) {
+        call();
+        return {};
+    } else {
+        auto r = call();
+        if (!r) return std::unexpected(std::string(r.error()));
+        return {};
+    }
+}
 
 template <typename T>
 using variant_of = std::remove_cvref_t<decltype(as_variant(std::declval<T&>()))>;

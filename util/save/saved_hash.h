@@ -57,7 +57,7 @@ template <typename T>
 void hash_value(StateHasher& h, const T& v) {
     using namespace saved;
     if constexpr (Proxy<T>) {
-        const auto& view = v.saved_view();
+        const auto& view = saved::view_of(v, saved::Context{});
         using View = std::remove_cvref_t<decltype(view)>;
         if constexpr (std::is_same_v<View, typename T::saved_type>) hash_value(h, view);
         else detail::hash_elements<typename T::saved_type::value_type>(h, view, view.size());

@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "util/save/saved.h"
+#include "util/error.h"
 
 namespace zarnik::util::save::saved_json {
 
@@ -125,7 +126,7 @@ template <typename T>
 std::expected<Json, Error> to_json(const T& v) {
     using namespace saved;
     if constexpr (Proxy<T>) {
-        const auto& view = v.saved_view();
+        const auto& view = saved::view_of(v, saved::Context{});
         using View = std::remove_cvref_t<decltype(view)>;
         if constexpr (std::is_same_v<View, typename T::saved_type>) {
             return to_json(view);
@@ -178,11 +179,10 @@ std::expected<Json, Error> to_json(const T& v) {
         // Keys in ascending order of their text, whatever the container's order.
         std::map<std::string, Json> sorted;
         for (const auto& [k, val] : v) {
-            auto key = detail::key_text(k);
-            if (!key) return std::unexpected(key.error());
+            ZARNIK_TRY_ASSIGN(auto key, detail::key_text(k));
             auto inner = to_json(val);
-            if (!inner) return std::unexpected(detail::at(*key, inner.error()));
-            sorted[*key] = std::move(*inner);
+            if (!inner) return std::unexpected(detail::at(key, inner.error()));
+            sorted[key] = std::move(*inner);
         }
         Json out = Json::object();
         for (auto& [k, val] : sorted) out[k] = std::move(val);
@@ -218,15 +218,10 @@ std::expected<void, Error> read_json(const Json& j, T& out) {
     using namespace saved;
     if constexpr (Proxy<T>) {
         typename T::saved_type inner{};
-        if (auto r = read_json(j, inner); !r) return r;
-        if constexpr (std::is_void_v<decltype(out.saved_assign(std::move(inner)))>) {
-            out.saved_assign(std::move(inner));
-            return {};
-        } else {
-            auto r = out.saved_assign(std::move(inner));
-            if (!r) return std::unexpected(Error(r.error()));
-            return {};
-        }
+        ZARNIK_TRY(read_json(j, inner));
+        auto assigned = saved::assign_to(out, std::move(inner), saved::Context{});
+        if (!assigned) return std::unexpected(Error(std::move(assigned).error()));
+        return {};
     } else if constexpr (std::is_same_v<T, bool>) {
         if (!j.is_boolean()) return std::unexpected(Error("expected a boolean"));
         out = j.get<bool>();
@@ -267,12 +262,12 @@ std::expected<void, Error> read_json(const Json& j, T& out) {
             return {};
         }
         typename T::value_type inner{};
-        if (auto r = read_json(j, inner); !r) return r;
+        ZARNIK_TRY(read_json(j, inner));
         out = std::move(inner);
         return {};
     } else if constexpr (Box<T>) {
         auto inner = std::make_unique<typename T::element_type>();
-        if (auto r = read_json(j, *inner); !r) return r;
+        ZARNIK_TRY(read_json(j, *inner));
         out = std::move(inner);
         return {};
     } else if constexpr (Sequence<T>) {
@@ -300,11 +295,10 @@ std::expected<void, Error> read_json(const Json& j, T& out) {
         if (!j.is_object()) return std::unexpected(Error("expected an object"));
         T result;
         for (const auto& [text, val] : j.items()) {
-            auto key = detail::key_value<typename T::key_type>(text);
-            if (!key) return std::unexpected(key.error());
+            ZARNIK_TRY_ASSIGN(auto key, detail::key_value<typename T::key_type>(text));
             typename T::mapped_type v{};
             if (auto r = read_json(val, v); !r) return std::unexpected(detail::at(text, r.error()));
-            result.insert_or_assign(std::move(*key), std::move(v));
+            result.insert_or_assign(std::move(key), std::move(v));
         }
         out = std::move(result);
         return {};
@@ -366,7 +360,7 @@ std::expected<void, Error> read_json(const Json& j, T& out) {
 template <typename T>
 std::expected<T, Error> from_json(const Json& j) {
     T value{};
-    if (auto r = read_json(j, value); !r) return std::unexpected(r.error());
+    ZARNIK_TRY(read_json(j, value));
     return value;
 }
 

@@ -72,6 +72,16 @@ std::optional<std::size_t> first_invalid(std::string_view bytes) noexcept {
     return std::nullopt;
 }
 
+std::optional<Fault> first_fault(std::string_view bytes) noexcept {
+    const auto at = first_invalid(bytes);
+    if (!at) return std::nullopt;
+    const std::size_t length = invalid_length(bytes, *at);
+    const auto lead = static_cast<std::uint8_t>(bytes[*at]);
+    const bool starts_sequence = lead >= 0xC2 && lead <= 0xF4;
+    if (starts_sequence && *at + length == bytes.size()) return Fault{*at, std::nullopt};
+    return Fault{*at, length};
+}
+
 std::string lossy(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

@@ -14,6 +14,17 @@ namespace zarnik::util::text::utf8 {
 std::optional<std::size_t> first_invalid(std::string_view bytes) noexcept;
 inline bool valid(std::string_view bytes) noexcept { return !first_invalid(bytes).has_value(); }
 
+// The first fault of a text read as UTF-8: where its valid prefix ends and how
+// many bytes the bad sequence has (the longest start of a sequence there, at
+// least 1); no length when the text ends inside a sequence that more bytes
+// could still complete.
+struct Fault {
+    std::size_t valid_up_to = 0;
+    std::optional<std::size_t> length;
+    bool operator==(const Fault&) const = default;
+};
+std::optional<Fault> first_fault(std::string_view bytes) noexcept;
+
 // The bytes as text, each maximal invalid sequence replaced by U+FFFD.
 std::string lossy(std::string_view bytes);
 

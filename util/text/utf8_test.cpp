@@ -30,6 +30,33 @@ TEST(Utf8Test, ValidityAndLossyText) {
     }
 }
 
+TEST(Utf8Test, FirstFaultTellsCutOffFromInvalid) {
+    using F = text::utf8::Fault;
+    struct Case {
+        std::string bytes;
+        std::optional<F> fault;
+    } cases[] = {
+        {"caf\xC3\xA9", std::nullopt},
+        {"", std::nullopt},
+        {"ab\xFF", F{2, 1}},
+        {"a\x80", F{1, 1}},
+        {"\xF5", F{0, 1}},                    // never a lead byte, even at the end
+        {"\xC3", F{0, std::nullopt}},         // cut off: more bytes could complete it
+        {"x\xE2\x82", F{1, std::nullopt}},
+        {"\xF0\x9F\x98", F{0, std::nullopt}},
+        {"\xE2\x82x", F{0, 2}},
+        {"\xF0\x9F\x98x", F{0, 3}},
+        {"\xED\xA0\x80", F{0, 1}},           // surrogate
+        {"\xE0\x80", F{0, 1}},               // overlong, even at the end
+        {"\xC0\xAF", F{0, 1}},
+        {"\xF4\x90\x80\x80", F{0, 1}},      // above U+10FFFF
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text::utf8::first_fault(c.bytes), c.fault) << text::utf8::debug_quoted(c.bytes);
+        EXPECT_EQ(text::utf8::first_invalid(c.bytes), c.fault ? std::optional(c.fault->valid_up_to) : std::nullopt);
+    }
+}
+
 TEST(Utf8Test, TrimsUnicodeWhiteSpace) {
     EXPECT_EQ(text::utf8::trim(" \t\r\n\v\f x y \xC2\xA0\xE3\x80\x80\xC2\x85"), "x y");
     EXPECT_EQ(text::utf8::trim("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");  // zero width space is not White_Space

@@ -1,13 +1,13 @@
-// The classic typed and composite readers of IniSection: each takes the
+// The classic typed and composite readers: each takes the
 // caller's current value and returns the new one, exactly as the classic
 // engine's INI class read the key (same buffer sizes, same scanning, same
 // handling of absent, blank and malformed values).
 
-#include "rules/ini/classic_float.h"
-#include "util/classic/string_routines.h"
-#include "rules/ini/ini_parser.h"
-#include "rules/ini/ozzar_switch.h"
+#include "rules/ini/classic_readers.h"
+
 #include "assets/archive/mix_hash.h"
+#include "rules/ini/classic_float.h"
+#include "util/text/ascii.h"
 #include "util/text/utf8.h"
 
 #include <algorithm>
@@ -20,12 +20,11 @@ using ini::ini_value::truncate_native_bytes;
 
 namespace {
 
-using util::classic::eq_ignore_ascii_case;
+using util::text::ascii::iequals;
 
 std::string_view cut_trim(std::string_view raw, std::size_t chars) {
     return strtrim_ascii(truncate_native_bytes(raw, chars));
 }
-
 
 // The integer rule: "$hex", "...h" hex, else atoi. None when a hex form fails.
 std::optional<std::int32_t> integer_rule(std::string_view v) {
@@ -92,7 +91,7 @@ constexpr Pip kPips[] = {
 
 std::optional<std::int32_t> pip_frame(std::string_view name) {
     for (const auto& pip : kPips) {
-        if (eq_ignore_ascii_case(pip.name, name)) return pip.frame;
+        if (iequals(pip.name, name)) return pip.frame;
     }
     return std::nullopt;
 }
@@ -102,58 +101,58 @@ std::optional<std::int32_t> pip_frame(std::string_view name) {
 // ---------------------------------------------------------------------------
 // Classic typed readers
 
-std::int32_t IniSection::read_int(std::string_view key, std::int32_t def) const {
-    return read_protocol(key, def, [](std::string_view v, std::int32_t running) {
+std::int32_t read_int(SectionReader in, std::string_view key, std::int32_t def) {
+    return read_protocol(in, key, def, [](std::string_view v, std::int32_t running) {
         return integer_rule(v).value_or(running);
     });
 }
 
-std::optional<std::int32_t> IniSection::read_int_value(std::string_view key) const {
-    return read_protocol(key, std::optional<std::int32_t>{}, [](std::string_view v, std::optional<std::int32_t> r) {
+std::optional<std::int32_t> read_int_value(SectionReader in, std::string_view key) {
+    return read_protocol(in, key, std::optional<std::int32_t>{}, [](std::string_view v, std::optional<std::int32_t> r) {
         auto parsed = integer_rule(v);
         return parsed ? parsed : r;
     });
 }
 
-bool IniSection::read_bool(std::string_view key, bool def) const {
-    return read_protocol(key, def, [](std::string_view v, bool running) {
+bool read_bool(SectionReader in, std::string_view key, bool def) {
+    return read_protocol(in, key, def, [](std::string_view v, bool running) {
         if (v.empty()) return running;
         return ini::ini_value::read_bool_decision(ini::ini_value::first_char(v)).value_or(running);
     });
 }
 
-std::optional<bool> IniSection::read_bool_value(std::string_view key) const {
-    return read_protocol(key, std::optional<bool>{}, [](std::string_view v, std::optional<bool> running) {
+std::optional<bool> read_bool_value(SectionReader in, std::string_view key) {
+    return read_protocol(in, key, std::optional<bool>{}, [](std::string_view v, std::optional<bool> running) {
         if (v.empty()) return running;
         auto decided = ini::ini_value::read_bool_decision(ini::ini_value::first_char(v));
         return decided ? decided : running;
     });
 }
 
-double IniSection::read_double(std::string_view key, double def) const {
-    return read_protocol(key, def, [](std::string_view v, double) { return ini::ini_value::parse_read_double(v); });
+double read_double(SectionReader in, std::string_view key, double def) {
+    return read_protocol(in, key, def, [](std::string_view v, double) { return ini::ini_value::parse_read_double(v); });
 }
 
-std::uint64_t IniSection::read_double_bits(std::string_view key, std::uint64_t def) const {
-    return read_protocol(key, def, [](std::string_view v, std::uint64_t) {
+std::uint64_t read_double_bits(SectionReader in, std::string_view key, std::uint64_t def) {
+    return read_protocol(in, key, def, [](std::string_view v, std::uint64_t) {
         return std::bit_cast<std::uint64_t>(ini::ini_value::parse_read_double(v));
     });
 }
 
-float IniSection::read_double_to_float(std::string_view key, float def) const {
-    return ini::classic_float::chop_store_f32(read_double(key, static_cast<double>(def)));
+float read_double_to_float(SectionReader in, std::string_view key, float def) {
+    return ini::classic_float::chop_store_f32(read_double(in, key, static_cast<double>(def)));
 }
 
-std::int32_t IniSection::read_range(std::string_view key, std::int32_t def) const {
-    return read_protocol(key, def, [](std::string_view v, std::int32_t running) {
+std::int32_t read_range(SectionReader in, std::string_view key, std::int32_t def) {
+    return read_protocol(in, key, def, [](std::string_view v, std::int32_t running) {
         double cells = ini::ini_value::parse_read_double(v);
         if (cells == -1.0) return running;
         return ini::classic_float::ftol_f64_low(cells * 256.0);
     });
 }
 
-std::int32_t IniSection::read_speed(std::string_view key, std::int32_t def) const {
-    return read_protocol(key, def, [](std::string_view v, std::int32_t running) {
+std::int32_t read_speed(SectionReader in, std::string_view key, std::int32_t def) {
+    return read_protocol(in, key, def, [](std::string_view v, std::int32_t running) {
         auto parsed = integer_rule(v);
         if (!parsed || *parsed == -1) return running;
         auto c = static_cast<std::uint32_t>(std::clamp(*parsed, 0, 100));
@@ -162,58 +161,58 @@ std::int32_t IniSection::read_speed(std::string_view key, std::int32_t def) cons
     });
 }
 
-std::int32_t IniSection::read_techno_speed(std::string_view key, std::int32_t def) const {
-    return read_protocol(key, def, [](std::string_view v, std::int32_t running) {
+std::int32_t read_techno_speed(SectionReader in, std::string_view key, std::int32_t def) {
+    return read_protocol(in, key, def, [](std::string_view v, std::int32_t running) {
         auto parsed = integer_rule(v);
         if (!parsed || *parsed == -1) return running;
         return std::clamp(*parsed, 0, 100);
     });
 }
 
-std::int32_t IniSection::read_campaign_score_time(std::string_view key, std::int32_t def) const {
-    return read_protocol(key, def, [](std::string_view v, std::int32_t) {
+std::int32_t read_campaign_score_time(SectionReader in, std::string_view key, std::int32_t def) {
+    return read_protocol(in, key, def, [](std::string_view v, std::int32_t) {
         return ini::ini_value::parse_campaign_score_time(v);
     });
 }
 
-std::int32_t IniSection::read_talk_bubble_time(std::uint32_t def_frames) const {
+std::int32_t read_talk_bubble_time(SectionReader in, std::uint32_t def_frames) {
     const float sixtieth = 1.0f / 60.0f;  // the f32 closest to 1/60
     double seconds = ini::classic_float::chop_mul_f64(static_cast<double>(def_frames), static_cast<double>(sixtieth));
-    seconds = read_double("TalkBubbleTime", seconds);
+    seconds = read_double(in, "TalkBubbleTime", seconds);
     return ini::classic_float::ftol_mul_low(seconds, 60.0);
 }
 
-std::string IniSection::read_string(std::string_view key, std::string_view def, std::size_t size) const {
+std::string read_string(SectionReader in, std::string_view key, std::string_view def, std::size_t size) {
     if (size == 0) return {};
-    std::string_view text = value(key).value_or(def);
+    std::string_view text = in.value(key).value_or(def);
     return std::string(cut_trim(text, size - 1));
 }
 
-std::optional<std::string_view> IniSection::read_name(std::string_view key, std::size_t size) const {
+std::optional<std::string_view> read_name(SectionReader in, std::string_view key, std::size_t size) {
     if (size == 0) return std::nullopt;
-    if (const auto* list = projected_values(key)) {
+    if (const auto* list = in.projected_values(key)) {
         for (auto it = list->rbegin(); it != list->rend(); ++it) {
             std::string_view v = cut_trim(*it, size - 1);
             if (!v.empty()) return v;
         }
         return std::nullopt;
     }
-    auto raw = value(key);
+    auto raw = in.value(key);
     if (!raw) return std::nullopt;
     std::string_view v = cut_trim(*raw, size - 1);
     if (v.empty()) return std::nullopt;
     return v;
 }
 
-std::optional<std::vector<std::string_view>> IniSection::read_list(std::string_view key, std::size_t size) const {
-    auto name = read_name(key, size);
+std::optional<std::vector<std::string_view>> read_list(SectionReader in, std::string_view key, std::size_t size) {
+    auto name = read_name(in, key, size);
     if (!name) return std::nullopt;
     return ini::ini_value::strtok(*name, ",").collect();
 }
 
-std::optional<std::vector<std::string_view>> IniSection::read_trimmed_list(std::string_view key,
-                                                                           std::size_t size) const {
-    auto list = read_list(key, size);
+std::optional<std::vector<std::string_view>> read_trimmed_list(SectionReader in, std::string_view key,
+                                                                           std::size_t size) {
+    auto list = read_list(in, key, size);
     if (!list) return std::nullopt;
     for (auto& piece : *list) {
         while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
@@ -222,43 +221,45 @@ std::optional<std::vector<std::string_view>> IniSection::read_trimmed_list(std::
     return list;
 }
 
-std::optional<std::vector<std::int32_t>> IniSection::read_int_list(std::string_view key) const {
-    auto name = read_name(key, 512);
+std::optional<std::vector<std::int32_t>> read_int_list(SectionReader in, std::string_view key) {
+    auto name = read_name(in, key, 512);
     if (!name) return std::nullopt;
     return ini::ini_value::strtok(*name, ",").collect_atoi();
 }
 
-std::string IniSection::read_packed_text() const {
+std::string read_packed_text(SectionReader in) {
     std::string out;
-    for (std::string_view key : physical_keys()) {
-        if (auto v = get(key)) out += cut_trim(*v, 127);
+    const IniSection& section = in.section();
+    for (std::string_view key : section.physical_keys()) {
+        if (auto v = section.get(key)) out += cut_trim(*v, 127);
     }
     return out;
 }
 
-std::vector<std::uint16_t> IniSection::read_comma_hex_utf16(std::string_view key, std::span<const std::uint16_t> def,
-                                                            std::size_t max) const {
+std::vector<std::uint16_t> read_comma_hex_utf16(SectionReader in, std::string_view key, std::span<const std::uint16_t> def,
+                                                            std::size_t max) {
+    const std::string& name = in.section().name();
     std::vector<std::uint8_t> name_bytes;
-    for (std::size_t pos = 0; pos < name_.size();) {
-        name_bytes.push_back(static_cast<std::uint8_t>(util::text::utf8::decode_at(name_, pos) & 0xFF));
+    for (std::size_t pos = 0; pos < name.size();) {
+        name_bytes.push_back(static_cast<std::uint8_t>(util::text::utf8::decode_at(name, pos) & 0xFF));
     }
     auto fill = static_cast<std::uint16_t>(
         assets::archive::mix_hash::crc_engine(std::span<const std::uint8_t>(name_bytes)) & 0xFFFF);
-    return ini::ini_value::read_comma_hex_utf16(value(key), def, max, fill);
+    return ini::ini_value::read_comma_hex_utf16(in.value(key), def, max, fill);
 }
 
-std::string IniSection::read_object_alpha_image(std::string_view def) const {
-    return read_protocol("AlphaImage", std::string(def), [](std::string_view raw, std::string running) {
+std::string read_object_alpha_image(SectionReader in, std::string_view def) {
+    return read_protocol(in, "AlphaImage", std::string(def), [](std::string_view raw, std::string running) {
         std::string_view v = cut_trim(raw, 24);
         return v.empty() ? running : std::string(v);
     });
 }
 
-std::int32_t IniSection::read_factory(std::string_view key, std::int32_t def) const {
-    return read_protocol(key, def, [](std::string_view raw, std::int32_t) {
+std::int32_t read_factory(SectionReader in, std::string_view key, std::int32_t def) {
+    return read_protocol(in, key, def, [](std::string_view raw, std::int32_t) {
         std::string_view v = cut_trim(raw, 31);
         for (std::size_t i = 0; i < std::size(kFactoryNames); ++i) {
-            if (eq_ignore_ascii_case(kFactoryNames[i], v)) {
+            if (iequals(kFactoryNames[i], v)) {
                 if (kFactoryNames[i] == "Temporal") return 70;
                 if (kFactoryNames[i] == "RadSite") return 69;
                 return static_cast<std::int32_t>(i);
@@ -268,31 +269,31 @@ std::int32_t IniSection::read_factory(std::string_view key, std::int32_t def) co
     });
 }
 
-std::int32_t IniSection::read_speed_type(std::string_view key, std::int32_t def,
-                                         const std::function<std::uint8_t(std::string_view)>& from_ini) const {
-    return read_protocol(key, def, [&](std::string_view raw, std::int32_t running) {
+std::int32_t read_speed_type(SectionReader in, std::string_view key, std::int32_t def,
+                                         const std::function<std::uint8_t(std::string_view)>& from_ini) {
+    return read_protocol(in, key, def, [&](std::string_view raw, std::int32_t running) {
         std::string_view v = cut_trim(raw, 127);
         return v.empty() ? running : static_cast<std::int32_t>(from_ini(v));
     });
 }
 
-std::int32_t IniSection::read_edge(std::string_view key, std::int32_t def) const {
-    return read_protocol(key, def, [](std::string_view raw, std::int32_t running) {
+std::int32_t read_edge(SectionReader in, std::string_view key, std::int32_t def) {
+    return read_protocol(in, key, def, [](std::string_view raw, std::int32_t running) {
         std::string_view v = cut_trim(raw, 127);
         if (v.empty()) return running;
         for (std::size_t i = 0; i < std::size(kEdgeNames); ++i) {
-            if (eq_ignore_ascii_case(kEdgeNames[i], v)) return static_cast<std::int32_t>(i);
+            if (iequals(kEdgeNames[i], v)) return static_cast<std::int32_t>(i);
         }
         return -1;
     });
 }
 
-std::int32_t IniSection::read_techno_type_category(std::int32_t def) const {
-    return read_protocol("Category", def, [](std::string_view raw, std::int32_t running) {
+std::int32_t read_techno_type_category(SectionReader in, std::int32_t def) {
+    return read_protocol(in, "Category", def, [](std::string_view raw, std::int32_t running) {
         std::string_view v = cut_trim(raw, 31);
         if (v.empty()) return running;
         for (std::size_t i = 0; i < std::size(kCategories); ++i) {
-            if (eq_ignore_ascii_case(kCategories[i].long_name, v) || eq_ignore_ascii_case(kCategories[i].short_name, v)) {
+            if (iequals(kCategories[i].long_name, v) || iequals(kCategories[i].short_name, v)) {
                 return static_cast<std::int32_t>(i);
             }
         }
@@ -300,64 +301,64 @@ std::int32_t IniSection::read_techno_type_category(std::int32_t def) const {
     });
 }
 
-std::optional<std::string_view> IniSection::read_action_name_with(std::string_view key,
-                                                                  std::span<const std::string_view> extra) const {
+std::optional<std::string_view> read_action_name_with(SectionReader in, std::string_view key,
+                                                                  std::span<const std::string_view> extra) {
     auto rule = [&](std::string_view raw) -> std::string_view {
         std::string_view v = cut_trim(raw, 31);
         for (std::string_view name : kActionNames) {
-            if (eq_ignore_ascii_case(name, v)) return name;
+            if (iequals(name, v)) return name;
         }
         for (std::string_view name : extra) {
-            if (eq_ignore_ascii_case(name, v)) return name;
+            if (iequals(name, v)) return name;
         }
         return "None";
     };
-    if (const auto* list = projected_values(key)) {
+    if (const auto* list = in.projected_values(key)) {
         if (list->empty()) return std::nullopt;
         return rule(list->back());
     }
-    if (auto raw = value(key)) return rule(*raw);
+    if (auto raw = in.value(key)) return rule(*raw);
     return std::nullopt;
 }
 
-std::int32_t IniSection::read_movie(std::string_view key, std::int32_t def,
-                                    const std::function<std::int32_t(std::string_view)>& find_index) const {
-    std::int32_t index = find_index(read_string(key, "", 128));
+std::int32_t read_movie(SectionReader in, std::string_view key, std::int32_t def,
+                                    const std::function<std::int32_t(std::string_view)>& find_index) {
+    std::int32_t index = find_index(read_string(in, key, "", 128));
     return index == -1 ? def : index;
 }
 
 // ---------------------------------------------------------------------------
 // Composite readers
 
-IniSection::Pair IniSection::read_minmax(std::string_view key, Pair def) const {
-    return read_protocol(key, def, [](std::string_view raw, Pair running) {
+IntPair read_minmax(SectionReader in, std::string_view key, IntPair def) {
+    return read_protocol(in, key, def, [](std::string_view raw, IntPair running) {
         std::string_view v = cut_trim(raw, 63);
-        Pair fields{};
+        IntPair fields{};
         if (v.empty() || ini::ini_value::scan_int_fields(v, fields) != 2) return running;
         return fields;
     });
 }
 
-IniSection::Triple IniSection::read_coord3_fold(std::string_view key, Triple def) const {
-    return read_protocol(key, def, [](std::string_view raw, Triple running) {
+IntTriple read_coord3_fold(SectionReader in, std::string_view key, IntTriple def) {
+    return read_protocol(in, key, def, [](std::string_view raw, IntTriple running) {
         std::string_view v = cut_trim(raw, 63);
-        Triple fields{};
+        IntTriple fields{};
         if (v.empty() || ini::ini_value::scan_int_fields(v, fields) != 3) return running;
         return fields;
     });
 }
 
-IniSection::Triple IniSection::read_coord_tokens(std::string_view key, Triple def) const {
-    auto name = read_name(key, 512);
+IntTriple read_coord_tokens(SectionReader in, std::string_view key, IntTriple def) {
+    auto name = read_name(in, key, 512);
     if (!name) return def;
     auto values = ini::ini_value::strtok(*name, ",").collect_atoi(3);
-    Triple out{};
+    IntTriple out{};
     std::copy(values.begin(), values.end(), out.begin());
     return out;
 }
 
-std::array<float, 3> IniSection::read_float_tokens(std::string_view key, std::array<float, 3> def) const {
-    auto name = read_name(key, 512);
+std::array<float, 3> read_float_tokens(SectionReader in, std::string_view key, std::array<float, 3> def) {
+    auto name = read_name(in, key, 512);
     if (!name) return def;
     std::array<float, 3> out{};
     auto pieces = ini::ini_value::strtok(*name, ",");
@@ -369,20 +370,20 @@ std::array<float, 3> IniSection::read_float_tokens(std::string_view key, std::ar
     return out;
 }
 
-IniSection::Rect IniSection::read_rect(std::string_view key, Rect def) const {
-    auto name = read_name(key, 64);
-    if (!name) return Rect{0, 0, 0, 0};
-    Rect out = def;
+IntRect read_rect(SectionReader in, std::string_view key, IntRect def) {
+    auto name = read_name(in, key, 64);
+    if (!name) return IntRect{0, 0, 0, 0};
+    IntRect out = def;
     ini::ini_value::scan_int_fields(*name, out);
     return out;
 }
 
 namespace {
 template <typename A>
-std::optional<A> fields_present(const IniSection& s, std::string_view key, std::size_t size, std::optional<A> current,
+std::optional<A> fields_present(SectionReader s, std::string_view key, std::size_t size, std::optional<A> current,
                                 A fill) {
     if (size == 0) return current;
-    return s.read_protocol(key, current, [&](std::string_view raw, std::optional<A> running) -> std::optional<A> {
+    return read_protocol(s, key, current, [&](std::string_view raw, std::optional<A> running) -> std::optional<A> {
         std::string_view v = cut_trim(raw, size - 1);
         if (v.empty()) return running;
         A fields = running.value_or(fill);
@@ -392,19 +393,19 @@ std::optional<A> fields_present(const IniSection& s, std::string_view key, std::
 }
 }  // namespace
 
-std::optional<IniSection::Pair> IniSection::read_int_fields_present(std::string_view key, std::size_t size,
-                                                                    std::optional<Pair> current, Pair fill) const {
-    return fields_present(*this, key, size, current, fill);
+std::optional<IntPair> read_int_fields_present(SectionReader in, std::string_view key, std::size_t size,
+                                                                    std::optional<IntPair> current, IntPair fill) {
+    return fields_present(in, key, size, current, fill);
 }
 
-std::optional<IniSection::Triple> IniSection::read_int_fields_present(std::string_view key, std::size_t size,
-                                                                      std::optional<Triple> current,
-                                                                      Triple fill) const {
-    return fields_present(*this, key, size, current, fill);
+std::optional<IntTriple> read_int_fields_present(SectionReader in, std::string_view key, std::size_t size,
+                                                                      std::optional<IntTriple> current,
+                                                                      IntTriple fill) {
+    return fields_present(in, key, size, current, fill);
 }
 
-IniSection::Rgb IniSection::read_color_rgb(std::string_view key, Rgb def, Triple* scratch) const {
-    return read_protocol(key, def, [&](std::string_view raw, Rgb running) {
+Rgb read_color_rgb(SectionReader in, std::string_view key, Rgb def, IntTriple* scratch) {
+    return read_protocol(in, key, def, [&](std::string_view raw, Rgb running) {
         std::string_view v = cut_trim(raw, 63);
         if (v.empty()) return running;
         auto low8 = [](std::int32_t x) { return static_cast<std::uint8_t>(x & 0xFF); };
@@ -412,14 +413,14 @@ IniSection::Rgb IniSection::read_color_rgb(std::string_view key, Rgb def, Triple
             ini::ini_value::scan_int_fields(v, *scratch);
             return Rgb{low8((*scratch)[0]), low8((*scratch)[1]), low8((*scratch)[2])};
         }
-        Triple local{};
+        IntTriple local{};
         if (ini::ini_value::scan_int_fields(v, local) != 3) return running;
         return Rgb{low8(local[0]), low8(local[1]), low8(local[2])};
     });
 }
 
-std::optional<std::vector<IniSection::Rgb>> IniSection::read_color_list(std::string_view key) const {
-    auto name = read_name(key, 512);
+std::optional<std::vector<Rgb>> read_color_list(SectionReader in, std::string_view key) {
+    auto name = read_name(in, key, 512);
     if (!name) return std::nullopt;
     auto pieces = ini::ini_value::strtok(*name, ",").collect();
     std::vector<Rgb> out;
@@ -434,20 +435,20 @@ std::optional<std::vector<IniSection::Rgb>> IniSection::read_color_list(std::str
     return out;
 }
 
-std::int32_t IniSection::read_color_scheme(std::string_view key, std::int32_t current,
-                                           std::span<const std::string_view> scheme_names) const {
+std::int32_t read_color_scheme(SectionReader in, std::string_view key, std::int32_t current,
+                                           std::span<const std::string_view> scheme_names) {
     std::string_view def;
     if (current >= 0 && static_cast<std::size_t>(current / 2) < scheme_names.size()) def = scheme_names[current / 2];
-    std::string text = read_string(key, def, 32);
+    std::string text = read_string(in, key, def, 32);
     for (std::size_t c = 0; c < scheme_names.size(); ++c) {
-        if (eq_ignore_ascii_case(scheme_names[c], text)) return static_cast<std::int32_t>(2 * c + 1);
+        if (iequals(scheme_names[c], text)) return static_cast<std::int32_t>(2 * c + 1);
     }
     return current;
 }
 
-std::int32_t IniSection::read_houses_list(std::string_view key, std::int32_t def,
-                                          std::span<const std::string_view> house_names) const {
-    auto list = read_list(key, ini::ozzar_switch::ozzar_way() ? 2048 : 128);
+std::int32_t read_houses_list(SectionReader in, std::string_view key, std::int32_t def,
+                                          std::span<const std::string_view> house_names) {
+    auto list = read_list(in, key, in.ozzar() ? 2048 : 128);
     if (!list) return def;
     std::uint32_t mask = 0;
     for (std::string_view piece : *list) {
@@ -461,9 +462,9 @@ std::int32_t IniSection::read_houses_list(std::string_view key, std::int32_t def
     return static_cast<std::int32_t>(mask);
 }
 
-std::int32_t IniSection::read_pip_with(std::string_view key, std::int32_t current, bool name_read) const {
-    if (ini::ozzar_switch::ozzar_way()) {
-        return read_protocol(key, current, [](std::string_view raw, std::int32_t running) {
+std::int32_t read_pip_with(SectionReader in, std::string_view key, std::int32_t current, bool name_read) {
+    if (in.ozzar()) {
+        return read_protocol(in, key, current, [](std::string_view raw, std::int32_t running) {
             std::string_view v = cut_trim(raw, 2047);
             if (v.empty()) return running;
             if (auto frame = pip_frame(v)) return *frame;
@@ -472,7 +473,7 @@ std::int32_t IniSection::read_pip_with(std::string_view key, std::int32_t curren
         });
     }
     if (name_read) {
-        auto name = read_name(key, 32);
+        auto name = read_name(in, key, 32);
         if (!name) return current;
         return pip_frame(*name).value_or(1);
     }
@@ -480,7 +481,7 @@ std::int32_t IniSection::read_pip_with(std::string_view key, std::int32_t curren
     if (current >= 0 && current <= 10) def = kPips[current].name;
     else if (current == 11) def = "Ammo";
     else if (current == 12) def = "Amberite";
-    return pip_frame(read_string(key, def, 32)).value_or(1);
+    return pip_frame(read_string(in, key, def, 32)).value_or(1);
 }
 
 }  // namespace zarnik::rules::ini
