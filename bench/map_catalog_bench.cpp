@@ -44,7 +44,8 @@ void BM_SkirmishCatalog300(benchmark::State& state) {
     mf::map_log::set_thread_sink([](mf::map_log::Level, std::string_view, std::string_view) {});
     auto store = Store::from_ini_probe_root(dir / "game");
     for (auto _ : state) {
-        auto records = mf::skirmish_scenario_records_in(dir / "game", *store, nullptr, std::nullopt);
+        auto records = mf::skirmish_scenario_records_in(dir / "game", *store, nullptr, std::nullopt,
+                                                         zarnik::rules::ini::IniDialect::Classic);
         if (!records || records->size() < 300) state.SkipWithError("catalog failed");
         benchmark::DoNotOptimize(records);
     }
@@ -60,7 +61,7 @@ void BM_SkirmishCatalog300ReadFloor(benchmark::State& state) {
         for (const auto& entry : fs::directory_iterator(dir / "game")) {
             std::ifstream in(entry.path(), std::ios::binary);
             std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            sections += zarnik::rules::ini::IniFile::from_str(text).sections().size();
+            sections += zarnik::rules::ini::IniFile::from_str(text, zarnik::rules::ini::IniDialect::Classic).sections().size();
         }
         benchmark::DoNotOptimize(sections);
     }

@@ -10,6 +10,7 @@
 #include "util/codecs/sha256.h"
 #include "util/codecs/transfer_digest.h"
 #include "util/platform/io_error.h"
+#include "util/text/ascii.h"
 #include "util/text/utf8.h"
 
 namespace zarnik::map::files {
@@ -21,12 +22,7 @@ namespace {
 
 constexpr std::size_t kMaxManifestBytes = 65536;
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using util::text::ascii::lower;
 
 // Lower case for sorting titles: ASCII, Latin-1 and the Greek and Cyrillic capitals.
 std::string unicode_lower(std::string_view s) {

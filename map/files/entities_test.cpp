@@ -8,7 +8,7 @@ namespace zarnik::map::files {
 namespace {
 
 std::vector<MapEntity> read(std::string_view text, std::int32_t format) {
-    return parse_map_entities(rules::ini::IniFile::from_str(text), format);
+    return parse_map_entities(rules::ini::IniFile::from_str(text, rules::ini::IniDialect::Classic), format);
 }
 
 TEST(MapEntitiesTest, UnitColumnsAndOldCellColumn) {

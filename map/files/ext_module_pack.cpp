@@ -64,7 +64,7 @@ std::expected<std::optional<std::vector<std::uint8_t>>, std::string> read(const 
         return std::unexpected(fmt::format("[{}] {}={} is not 1..={}", "ZarnWasm", size_key, size, kMaxModuleBytes));
     }
     auto bytes = util::codecs::base64_decode(map_ini::read_packed_text(*section));
-    if (!bytes) return std::unexpected(fmt::format("[{}] is not base64: {}", pack, bytes.error()));
+    if (!bytes) return std::unexpected(fmt::format("[{}] is not base64: {}", pack, bytes.error().display()));
     auto module = util::codecs::lzo::decompress_chunks(*bytes, static_cast<std::size_t>(size));
     if (!module) return std::unexpected(fmt::format("[{}] does not decompress: {}", pack, lzo_debug(module.error())));
     if (module->size() != static_cast<std::size_t>(size)) {

@@ -7,7 +7,6 @@
 #include "map/files/map_ini.h"
 #include "map/files/map_log.h"
 #include "rules/ini/ini_value.h"
-#include "rules/ini/ozzar_switch.h"
 #include "util/classic/string_routines.h"
 #include "util/text/utf8.h"
 
@@ -30,9 +29,9 @@ std::int32_t read_color_scheme(const IniSection& s, std::string_view key, std::i
 }
 
 std::uint32_t read_houses_list(const IniSection& s, std::string_view key, std::uint32_t def,
-                               std::span<const std::string> houses) {
+                               std::span<const std::string> houses, rules::ini::IniDialect dialect) {
     if (!s.get(key)) return def;
-    auto value = map_ini::read_name(s, key, rules::ini::ozzar_switch::ozzar_way() ? 2048 : 128);
+    auto value = map_ini::read_name(s, key, dialect == rules::ini::IniDialect::Ozzar ? 2048 : 128);
     if (!value) return 0;
     std::uint32_t mask = 0;
     for (std::string_view piece : map_ini::split_fields(*value)) {
@@ -61,7 +60,7 @@ decltype(auto) with_normalized(std::string_view name, F&& f) {
 }  // namespace
 
 HouseRoster parse_house_roster(const rules::ini::IniFile& ini, std::span<const std::string_view> colors,
-                               const HouseRuleQueries* rules) {
+                               const HouseRuleQueries* rules, rules::ini::IniDialect dialect) {
     HouseRoster roster;
     const IniSection* list = map_ini::find_section(ini, "Houses");
     if (list == nullptr) {
@@ -125,7 +124,7 @@ HouseRoster parse_house_roster(const rules::ini::IniFile& ini, std::span<const s
     for (const auto& h : roster.houses) names.push_back(h.name);
     for (std::size_t i = 0; i < roster.houses.size(); ++i) {
         const IniSection& s = own[i] ? *own[i] : IniSection::empty();
-        roster.houses[i].allies = read_houses_list(s, "Allies", 0, names);
+        roster.houses[i].allies = read_houses_list(s, "Allies", 0, names, dialect);
     }
     map_log::info("HouseRoster: {} entries parsed from map", roster.houses.size());
     return roster;

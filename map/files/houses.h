@@ -83,8 +83,9 @@ struct HouseRuleQueries {
     std::function<std::optional<std::int32_t>(std::string_view)> building_type_index;
 };
 
+// The dialect of the rule set decides how long an Allies list may be read.
 HouseRoster parse_house_roster(const rules::ini::IniFile& ini, std::span<const std::string_view> colors,
-                               const HouseRuleQueries* rules);
+                               const HouseRuleQueries* rules, rules::ini::IniDialect dialect);
 
 std::string normalize_house_name(std::string_view name);
 bool is_allied_with(const AllianceMap& map, std::string_view a, std::string_view b);

@@ -7,7 +7,7 @@
 namespace zarnik::map::files {
 namespace {
 
-rules::ini::IniFile ini(std::string_view text) { return rules::ini::IniFile::from_str(text); }
+rules::ini::IniFile ini(std::string_view text) { return rules::ini::IniFile::from_str(text, rules::ini::IniDialect::Classic); }
 
 TEST(HouseRosterTest, ReadsHousesAndSkipsRepeats) {
     MapLogCapture log;
@@ -17,7 +17,7 @@ TEST(HouseRosterTest, ReadsHousesAndSkipsRepeats) {
             "[Allies]\nCountry=Americans\nColor=blue\nSide=GDI\nPlayerControl=yes\nIQ=3\nUIName=Name:Allies\n"
             "Allies=Soviet,Nobody\nNodeCount=2\nPercentBuilt=50\n000=-3,10,20\n001=GAPOWR,52,66\n"
             "[Soviet]\nColor=Purple\nPlayerControl=maybe\nNodeCount=1500\n"),
-        colors, nullptr);
+        colors, nullptr, rules::ini::IniDialect::Classic);
     ASSERT_EQ(roster.houses.size(), 3u);
     const HouseDefinition& a = roster.houses[0];
     EXPECT_EQ(a.name, "Allies");
@@ -44,7 +44,7 @@ TEST(HouseRosterTest, ReadsHousesAndSkipsRepeats) {
     EXPECT_TRUE(log.has(map_log::Level::Info, "HouseRoster: 3 entries parsed from map"));
 
     MapLogCapture none;
-    EXPECT_TRUE(parse_house_roster(ini("[Map]\nA=1\n"), colors, nullptr).houses.empty());
+    EXPECT_TRUE(parse_house_roster(ini("[Map]\nA=1\n"), colors, nullptr, rules::ini::IniDialect::Classic).houses.empty());
     EXPECT_TRUE(none.has(map_log::Level::Info, "No [Houses] section in map - all entities use default Gold color"));
 }
 
@@ -63,7 +63,7 @@ TEST(HouseRosterTest, RuleSetColoursAndBuildings) {
     const std::vector<std::string_view> colors = {"Gold", "Red", "Blue"};
     auto roster = parse_house_roster(ini("[Houses]\n0=A\n1=B\n2=C\n[A]\nCountry=Russians\nNodeCount=1\n000=NAPOWR,1,2\n"
                                          "[C]\nCountry=Nowhere\n"),
-                                     colors, &rules);
+                                     colors, &rules, rules::ini::IniDialect::Classic);
     EXPECT_EQ(roster.houses[0].color, 1);  // reference 3: entry 1
     EXPECT_EQ(roster.houses[0].base_plan.nodes[0].type_or_control, 7);
     EXPECT_EQ(roster.houses[1].color, 0);  // first country, reference 1
@@ -72,7 +72,7 @@ TEST(HouseRosterTest, RuleSetColoursAndBuildings) {
 }
 
 TEST(HouseRosterTest, AlliancesAreOneWay) {
-    auto roster = parse_house_roster(ini("[Houses]\n0=A\n1=B\n[A]\nAllies=B,A\n"), {}, nullptr);
+    auto roster = parse_house_roster(ini("[Houses]\n0=A\n1=B\n[A]\nAllies=B,A\n"), {}, nullptr, rules::ini::IniDialect::Classic);
     auto map = roster.alliance_map();
     EXPECT_TRUE(is_allied_with(map, "A", "b "));
     EXPECT_FALSE(is_allied_with(map, "B", "A"));
@@ -88,9 +88,30 @@ TEST(HouseRosterTest, AlliancesAreOneWay) {
     EXPECT_EQ(find_house_index(names, "b"), std::nullopt);
 }
 
+// An Allies list is read into 128 bytes by the classic loader and 2048 by the
+// Ozzar one: a house named past the 127th character counts only in Ozzar.
+TEST(HouseRosterTest, AlliesListLengthFollowsTheDialect) {
+    std::string list;
+    for (int i = 0; i < 100; ++i) list += "Q,";  // 200 characters of unknown houses
+    list += "B";
+    const std::string text = "[Houses]\n0=A\n1=B\n[A]\nAllies=" + list + "\n";
+    struct Case {
+        rules::ini::IniDialect dialect;
+        bool allied;
+    };
+    for (const Case c : {Case{rules::ini::IniDialect::Classic, false}, Case{rules::ini::IniDialect::Ozzar, true}}) {
+        SCOPED_TRACE(c.dialect == rules::ini::IniDialect::Ozzar ? "Ozzar" : "Classic");
+        const auto roster = parse_house_roster(rules::ini::IniFile::from_str(text, c.dialect), {}, nullptr, c.dialect);
+        ASSERT_EQ(roster.houses.size(), 2u);
+        EXPECT_EQ((roster.houses[0].allies & 0b10u) != 0, c.allied);
+        EXPECT_NE(roster.houses[0].allies & (1u << 31), 0u);  // the unknown names
+        EXPECT_EQ(is_allied_with(roster.alliance_map(), "A", "B"), c.allied);
+    }
+}
+
 TEST(HouseRosterTest, ScenarioParameters) {
     const auto map = ini("[Houses]\n0=A\n[A]\nTechLevel=7\nCredits=5000\nEdge=west\nRatioTeamUnits=10\n");
-    auto roster = parse_house_roster(map, {}, nullptr);
+    auto roster = parse_house_roster(map, {}, nullptr, rules::ini::IniDialect::Classic);
     auto p = roster.houses[0].read_scenario_parameters(map, 3);
     EXPECT_EQ(p, (ScenarioHouseSettings{7, 5000, 3, 75, 75, 10}));
     HouseDefinition other;

@@ -41,8 +41,9 @@ std::expected<void, MapError> validate_map_description(const rules::ini::IniFile
 
 bool is_clean_ini_byte(std::uint8_t b) { return b == 0x09 || b == 0x0A || b == 0x0D || (b >= 0x20 && b != 0x7F); }
 
-std::expected<MapFile, MapError> MapFile::from_bytes(std::span<const std::uint8_t> bytes) {
-    return from_ini(rules::ini::IniFile::from_bytes(bytes));
+std::expected<MapFile, MapError> MapFile::from_bytes(std::span<const std::uint8_t> bytes,
+                                                     rules::ini::IniDialect dialect) {
+    return from_ini(rules::ini::IniFile::from_bytes(bytes, dialect));
 }
 
 std::expected<MapFile, MapError> MapFile::from_ini(rules::ini::IniFile ini) {
@@ -106,16 +107,18 @@ void MapFile::initialize_authored_home_waypoint() {
     waypoints[n] = Waypoint{n, centre, centre};
 }
 
-std::expected<rules::ini::IniFile, MapError> ini_from_file_bytes(std::vector<std::uint8_t> bytes) {
-    if (bytes.size() < 2 || bytes[0] != 0 || bytes[1] != 0) return rules::ini::IniFile::from_bytes(bytes);
+std::expected<rules::ini::IniFile, MapError> ini_from_file_bytes(std::vector<std::uint8_t> bytes,
+                                                                rules::ini::IniDialect dialect) {
+    if (bytes.size() < 2 || bytes[0] != 0 || bytes[1] != 0) return rules::ini::IniFile::from_bytes(bytes, dialect);
     auto archive = assets::archive::MixArchive::from_bytes(std::move(bytes));
     if (!archive) return std::unexpected(MapError::asset(archive.error().display()));
-    return pick_map_ini(*archive, false);
+    return pick_map_ini(*archive, false, dialect);
 }
 
 std::expected<rules::ini::IniFile, MapError> ini_from_transfer_bytes(std::vector<std::uint8_t> bytes,
-                                                                bool allow_archive) {
-    if (bytes.empty()) return rules::ini::IniFile::from_bytes(bytes);
+                                                                bool allow_archive,
+                                                                    rules::ini::IniDialect dialect) {
+    if (bytes.empty()) return rules::ini::IniFile::from_bytes(bytes, dialect);
     if (bytes.size() >= 2 && bytes[0] == 0 && bytes[1] == 0) {
         if (!allow_archive) return std::unexpected(MapError::invalid_transfer(transfer_reason::kSeedMustBePlaintext));
         auto archive = assets::archive::MixArchive::from_bytes(std::move(bytes));
@@ -124,13 +127,14 @@ std::expected<rules::ini::IniFile, MapError> ini_from_transfer_bytes(std::vector
         if (auto ok = archive->validate_complete_layout(); !ok) {
             return std::unexpected(MapError::asset(ok.error().display()));
         }
-        return pick_map_ini(*archive, true);
+        return pick_map_ini(*archive, true, dialect);
     }
     if (!all_clean(bytes)) return std::unexpected(MapError::invalid_transfer(transfer_reason::kBinaryControlBytes));
-    return rules::ini::IniFile::from_bytes(bytes);
+    return rules::ini::IniFile::from_bytes(bytes, dialect);
 }
 
-std::expected<rules::ini::IniFile, MapError> pick_map_ini(const assets::archive::MixArchive& archive, bool strict) {
+std::expected<rules::ini::IniFile, MapError> pick_map_ini(const assets::archive::MixArchive& archive, bool strict,
+                                                         rules::ini::IniDialect dialect) {
     std::vector<assets::archive::MixEntry> entries = archive.entries();
     if (entries.empty()) return std::unexpected(MapError::missing_iso_map_pack());
     std::stable_sort(entries.begin(), entries.end(),
@@ -148,7 +152,7 @@ std::expected<rules::ini::IniFile, MapError> pick_map_ini(const assets::archive:
         if (strict && !all_clean(*member)) {
             return std::unexpected(MapError::invalid_transfer(transfer_reason::kBinaryControlBytes));
         }
-        rules::ini::IniFile ini = rules::ini::IniFile::from_bytes(*member);
+        rules::ini::IniFile ini = rules::ini::IniFile::from_bytes(*member, dialect);
         const rules::ini::IniSection* map = map_ini::find_section(ini, "Map");
         if (map != nullptr) {
             if (!strict) return ini;

@@ -41,7 +41,9 @@ struct MapFile {
     LocalVariableTable local_variables;
     rules::ini::IniFile ini;
 
-    static std::expected<MapFile, MapError> from_bytes(std::span<const std::uint8_t> bytes);
+    // `dialect` is the loader rules of the rule set the map is played with.
+    static std::expected<MapFile, MapError> from_bytes(std::span<const std::uint8_t> bytes,
+                                                       rules::ini::IniDialect dialect);
     static std::expected<MapFile, MapError> from_ini(rules::ini::IniFile ini);
     static std::expected<MapFile, MapError> with_additions(MapFile map, std::span<const rules::ini::IniFile> additions);
     // Makes sure the home waypoint ([Basic] HomeCell, else 699) exists off (0, 0).
@@ -52,11 +54,15 @@ struct MapFile {
 };
 
 // Map text or a MIX holding one, from the player's installation or folders.
-std::expected<rules::ini::IniFile, MapError> ini_from_file_bytes(std::vector<std::uint8_t> bytes);
+// Every reader below takes the INI dialect of the rule set the map is read for.
+std::expected<rules::ini::IniFile, MapError> ini_from_file_bytes(std::vector<std::uint8_t> bytes,
+                                                                rules::ini::IniDialect dialect);
 // Map text (or, when `allow_archive`, a MIX) received from a peer or service.
-std::expected<rules::ini::IniFile, MapError> ini_from_transfer_bytes(std::vector<std::uint8_t> bytes, bool allow_archive);
+std::expected<rules::ini::IniFile, MapError> ini_from_transfer_bytes(std::vector<std::uint8_t> bytes, bool allow_archive,
+                                                                    rules::ini::IniDialect dialect);
 // The map member of an archive; `strict` for transfers.
-std::expected<rules::ini::IniFile, MapError> pick_map_ini(const assets::archive::MixArchive& archive, bool strict);
+std::expected<rules::ini::IniFile, MapError> pick_map_ini(const assets::archive::MixArchive& archive, bool strict,
+                                                         rules::ini::IniDialect dialect);
 
 // TAB, LF, CR, printable ASCII or 0x80 and above.
 bool is_clean_ini_byte(std::uint8_t b);

@@ -8,7 +8,7 @@
 namespace zarnik::map::files {
 namespace {
 
-rules::ini::IniFile ini(std::string_view text) { return rules::ini::IniFile::from_str(text); }
+rules::ini::IniFile ini(std::string_view text) { return rules::ini::IniFile::from_str(text, rules::ini::IniDialect::Classic); }
 
 TEST(MapHeaderTest, ReadsSizeLocalSizeTheaterAndFill) {
     struct Case {

@@ -8,7 +8,6 @@
 
 #include "map/files/map_log.h"
 #include "map/files/map_names.h"
-#include "rules/ini/ozzar_switch.h"
 #include "util/classic/string_routines.h"
 #include "util/codecs/sha256.h"
 #include "util/platform/io_error.h"
@@ -80,12 +79,14 @@ std::expected<T, MapLoadError> lookup_sequence(const fs::path& game_folder, std:
     return std::unexpected(remembered);
 }
 
-std::expected<MapFile, MapLoadError> decode_map(const MapInput& input, const AssetStoreBase* store) {
-    std::expected<IniFile, MapError> ini = std::holds_alternative<map_source::Loose>(input.source)
-                                               ? ini_from_file_bytes({input.bytes.begin(), input.bytes.end()})
-                                               : std::expected<IniFile, MapError>(IniFile::from_bytes(input.bytes));
+std::expected<MapFile, MapLoadError> decode_map(const MapInput& input, const AssetStoreBase* store,
+                                                rules::ini::IniDialect dialect) {
+    std::expected<IniFile, MapError> ini =
+        std::holds_alternative<map_source::Loose>(input.source)
+            ? ini_from_file_bytes({input.bytes.begin(), input.bytes.end()}, dialect)
+            : std::expected<IniFile, MapError>(IniFile::from_bytes(input.bytes, dialect));
     if (!ini) return std::unexpected(MapLoadError{ini.error().display()});
-    auto expanded = expand_map_ini(std::move(*ini), input.source, store);
+    auto expanded = expand_map_ini(std::move(*ini), input.source, store, dialect);
     if (!expanded) return std::unexpected(expanded.error());
     auto map = MapFile::from_ini(std::move(*expanded));
     if (!map) return std::unexpected(MapLoadError{map.error().display()});
@@ -154,8 +155,9 @@ void set_map_ini_expander(MapIniExpander e) {
 }
 
 std::expected<IniFile, MapLoadError> expand_map_ini_with_options(IniFile ini, std::string_view label,
-                                                                 const AssetStoreBase* store, bool network) {
-    if (!rules::ini::ozzar_switch::ozzar_way()) return ini;
+                                                                 const AssetStoreBase* store, bool network,
+                                                                 rules::ini::IniDialect dialect) {
+    if (dialect != rules::ini::IniDialect::Ozzar) return ini;
     MapIniExpander e;
     {
         std::lock_guard lock(expander_lock);
@@ -168,7 +170,7 @@ std::expected<IniFile, MapLoadError> expand_map_ini_with_options(IniFile ini, st
 }
 
 std::expected<IniFile, MapLoadError> expand_map_ini(IniFile ini, const LoadedMapSource& source,
-                                                    const AssetStoreBase* store) {
+                                                    const AssetStoreBase* store, rules::ini::IniDialect dialect) {
     std::string label = std::visit(
         [](const auto& s) -> std::string {
             using T = std::decay_t<decltype(s)>;
@@ -178,18 +180,19 @@ std::expected<IniFile, MapLoadError> expand_map_ini(IniFile ini, const LoadedMap
             else return "<map>";
         },
         static_cast<const LoadedMapSource::variant&>(source));
-    return expand_map_ini_with_options(std::move(ini), label, store, false);
+    return expand_map_ini_with_options(std::move(ini), label, store, false, dialect);
 }
 
-LoadedMapIni decode_metadata(const MapInput& input) {
-    auto ini = ini_from_file_bytes({input.bytes.begin(), input.bytes.end()});
+LoadedMapIni decode_metadata(const MapInput& input, rules::ini::IniDialect dialect) {
+    auto ini = ini_from_file_bytes({input.bytes.begin(), input.bytes.end()}, dialect);
     return {ini ? std::move(*ini) : IniFile::empty(), input.source};
 }
 
 std::expected<LoadedMapIni, MapLoadError> decode_metadata_with_assets(const MapInput& input,
-                                                                      const AssetStoreBase* store) {
-    LoadedMapIni out = decode_metadata(input);
-    auto expanded = expand_map_ini(std::move(out.ini), out.source, store);
+                                                                      const AssetStoreBase* store,
+                                                                      rules::ini::IniDialect dialect) {
+    LoadedMapIni out = decode_metadata(input, dialect);
+    auto expanded = expand_map_ini(std::move(out.ini), out.source, store, dialect);
     if (!expanded) return std::unexpected(expanded.error());
     out.ini = std::move(*expanded);
     return out;
@@ -197,10 +200,11 @@ std::expected<LoadedMapIni, MapLoadError> decode_metadata_with_assets(const MapI
 
 std::expected<LoadedMap, MapLoadError> load_map_by_name_or_path_with_assets(const fs::path& game_folder,
                                                                             std::string_view name,
-                                                                            const AssetStoreBase* store) {
+                                                                            const AssetStoreBase* store,
+                                                                            rules::ini::IniDialect dialect) {
     return lookup_sequence<LoadedMap>(game_folder, name, store, std::nullopt,
                                       [&](MapInput&& input) -> std::expected<LoadedMap, MapLoadError> {
-                                          auto map = decode_map(input, store);
+                                          auto map = decode_map(input, store, dialect);
                                           if (!map) return std::unexpected(map.error());
                                           return LoadedMap{std::move(*map), std::move(input.source)};
                                       });
@@ -208,17 +212,21 @@ std::expected<LoadedMap, MapLoadError> load_map_by_name_or_path_with_assets(cons
 
 std::expected<LoadedMapIni, MapLoadError> load_map_ini_by_name_or_path_with_assets(const fs::path& game_folder,
                                                                                    std::string_view name,
-                                                                                   const AssetStoreBase* store) {
+                                                                                   const AssetStoreBase* store,
+                                                                                   rules::ini::IniDialect dialect) {
     return lookup_sequence<LoadedMapIni>(game_folder, name, store, std::nullopt, [&](MapInput&& input) {
-        return decode_metadata_with_assets(input, store);
+        return decode_metadata_with_assets(input, store, dialect);
     });
 }
 
 std::expected<LoadedMapIni, MapLoadError> load_map_ini_bounded(const fs::path& game_folder, std::string_view name,
-                                                               const AssetStoreBase* store, std::uint64_t limit) {
+                                                               const AssetStoreBase* store, std::uint64_t limit,
+                                                               rules::ini::IniDialect dialect) {
     return lookup_sequence<LoadedMapIni>(
         game_folder, name, store, limit,
-        [](MapInput&& input) -> std::expected<LoadedMapIni, MapLoadError> { return decode_metadata(input); });
+        [dialect](MapInput&& input) -> std::expected<LoadedMapIni, MapLoadError> {
+            return decode_metadata(input, dialect);
+        });
 }
 
 std::expected<LoadedMapSource, MapLoadError> map_source_identity(const fs::path& game_folder, std::string_view name,
@@ -231,7 +239,8 @@ std::expected<LoadedMapSource, MapLoadError> map_source_identity(const fs::path&
 std::expected<std::optional<IniFile>, MapLoadError> reread_saved_map_ini(const LoadedMapSource& saved,
                                                                          const fs::path& game_folder,
                                                                          const std::optional<fs::path>& primary_folder,
-                                                                         const AssetStoreBase* store) {
+                                                                         const AssetStoreBase* store,
+                                                                         rules::ini::IniDialect dialect) {
     if (std::holds_alternative<map_source::Generated>(saved) ||
         std::holds_alternative<map_source::LegacyFallback>(saved)) {
         return std::optional<IniFile>{};
@@ -253,29 +262,31 @@ std::expected<std::optional<IniFile>, MapLoadError> reread_saved_map_ini(const L
                 return std::unexpected(
                     MapLoadError{fmt::format("the map file {} is not the one the game was saved on", name)});
             }
-            return decode_metadata_with_assets(input, store);
+            return decode_metadata_with_assets(input, store, dialect);
         });
     if (!ini) return std::unexpected(ini.error());
     return std::optional<IniFile>(std::move(ini->ini));
 }
 
-std::optional<IniFile> read_map_ini_for_metadata(const fs::path& path) {
+std::optional<IniFile> read_map_ini_for_metadata(const fs::path& path, rules::ini::IniDialect dialect) {
     auto input = read_loose_map_input_bounded(path, std::nullopt);
     if (!input) return std::nullopt;
-    auto ini = ini_from_file_bytes({input->bytes.begin(), input->bytes.end()});
+    auto ini = ini_from_file_bytes({input->bytes.begin(), input->bytes.end()}, dialect);
     if (!ini) return std::nullopt;
     return std::move(*ini);
 }
 
-std::optional<IniFile> read_effective_loose_map_ini(const fs::path& path, const AssetStoreBase* store) {
-    auto ini = read_map_ini_for_metadata(path);
+std::optional<IniFile> read_effective_loose_map_ini(const fs::path& path, const AssetStoreBase* store,
+                                                    rules::ini::IniDialect dialect) {
+    auto ini = read_map_ini_for_metadata(path, dialect);
     if (!ini) return std::nullopt;
-    auto expanded = expand_map_ini_with_options(std::move(*ini), path_label(path), store, false);
+    auto expanded = expand_map_ini_with_options(std::move(*ini), path_label(path), store, false, dialect);
     if (!expanded) return std::nullopt;
     return std::move(*expanded);
 }
 
-std::expected<LoadedMap, MapLoadError> try_load_mmx(const fs::path& folder, std::span<const std::string> names) {
+std::expected<LoadedMap, MapLoadError> try_load_mmx(const fs::path& folder, std::span<const std::string> names,
+                                                    rules::ini::IniDialect dialect) {
     for (const std::string& name : names) {
         const fs::path path = folder / name;
         std::error_code ec;
@@ -286,7 +297,7 @@ std::expected<LoadedMap, MapLoadError> try_load_mmx(const fs::path& folder, std:
         if (!input) {
             failure = input.error().display();
         } else {
-            auto ini = ini_from_file_bytes({input->bytes.begin(), input->bytes.end()});
+            auto ini = ini_from_file_bytes({input->bytes.begin(), input->bytes.end()}, dialect);
             if (!ini) failure = ini.error().display();
             else map = MapFile::from_ini(std::move(*ini));
             if (ini && !map) failure = map.error().display();

@@ -58,41 +58,50 @@ std::expected<MapInput, MapLoadError> read_loose_map_input_bounded(const std::fi
 std::optional<std::span<const std::uint8_t>> bundled_map_bytes(std::string_view name);
 
 // Include expansion of map INIs is provided by the rule-set pipeline; until one
-// is installed, maps are used as written.
+// is installed, maps are used as written. Only the Ozzar dialect expands.
+//
+// Every reader below parses map text with the INI dialect of the rule set the
+// map is played with; the caller that knows the rule set passes it.
 using MapIniExpander = std::function<std::expected<rules::ini::IniFile, std::string>(
     const assets::store::AssetStoreBase* store, rules::ini::IniFile ini, std::string_view label, bool network)>;
 void set_map_ini_expander(MapIniExpander expander);
 std::expected<rules::ini::IniFile, MapLoadError> expand_map_ini_with_options(rules::ini::IniFile ini,
                                                                              std::string_view label,
                                                                              const assets::store::AssetStoreBase* store,
-                                                                             bool network);
+                                                                             bool network, rules::ini::IniDialect dialect);
 std::expected<rules::ini::IniFile, MapLoadError> expand_map_ini(rules::ini::IniFile ini, const LoadedMapSource& source,
-                                                                const assets::store::AssetStoreBase* store);
+                                                                const assets::store::AssetStoreBase* store,
+                                                                rules::ini::IniDialect dialect);
 
-LoadedMapIni decode_metadata(const MapInput& input);
+LoadedMapIni decode_metadata(const MapInput& input, rules::ini::IniDialect dialect);
 std::expected<LoadedMapIni, MapLoadError> decode_metadata_with_assets(const MapInput& input,
-                                                                      const assets::store::AssetStoreBase* store);
+                                                                      const assets::store::AssetStoreBase* store,
+                                                                      rules::ini::IniDialect dialect);
 
 std::expected<LoadedMap, MapLoadError> load_map_by_name_or_path_with_assets(
-    const std::filesystem::path& game_folder, std::string_view name, const assets::store::AssetStoreBase* store);
+    const std::filesystem::path& game_folder, std::string_view name, const assets::store::AssetStoreBase* store,
+    rules::ini::IniDialect dialect);
 std::expected<LoadedMapIni, MapLoadError> load_map_ini_by_name_or_path_with_assets(
-    const std::filesystem::path& game_folder, std::string_view name, const assets::store::AssetStoreBase* store);
+    const std::filesystem::path& game_folder, std::string_view name, const assets::store::AssetStoreBase* store,
+    rules::ini::IniDialect dialect);
 // The lookup with every read bounded by `limit` and the metadata decode (no expansion).
 std::expected<LoadedMapIni, MapLoadError> load_map_ini_bounded(const std::filesystem::path& game_folder,
                                                                std::string_view name,
                                                                const assets::store::AssetStoreBase* store,
-                                                               std::uint64_t limit);
+                                                               std::uint64_t limit, rules::ini::IniDialect dialect);
 std::expected<LoadedMapSource, MapLoadError> map_source_identity(const std::filesystem::path& game_folder,
                                                                  std::string_view name,
                                                                  const assets::store::AssetStoreBase* store);
 std::expected<std::optional<rules::ini::IniFile>, MapLoadError> reread_saved_map_ini(
     const LoadedMapSource& saved, const std::filesystem::path& game_folder,
-    const std::optional<std::filesystem::path>& primary_folder, const assets::store::AssetStoreBase* store);
+    const std::optional<std::filesystem::path>& primary_folder, const assets::store::AssetStoreBase* store,
+    rules::ini::IniDialect dialect);
 
-std::optional<rules::ini::IniFile> read_map_ini_for_metadata(const std::filesystem::path& path);
+std::optional<rules::ini::IniFile> read_map_ini_for_metadata(const std::filesystem::path& path, rules::ini::IniDialect dialect);
 std::optional<rules::ini::IniFile> read_effective_loose_map_ini(const std::filesystem::path& path,
-                                                                const assets::store::AssetStoreBase* store);
+                                                                const assets::store::AssetStoreBase* store,
+                                                                rules::ini::IniDialect dialect);
 std::expected<LoadedMap, MapLoadError> try_load_mmx(const std::filesystem::path& folder,
-                                                    std::span<const std::string> names);
+                                                    std::span<const std::string> names, rules::ini::IniDialect dialect);
 
 }  // namespace zarnik::map::files

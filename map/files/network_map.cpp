@@ -57,21 +57,22 @@ void set_seed_normalizer(SeedNormalizer normalizer) {
 
 std::expected<LoadedMapIni, MapLoadError> load_network_map_ini(const fs::path& game_folder,
                                                                std::string_view logical_name,
-                                                               const assets::store::AssetStoreBase* store) {
+                                                               const assets::store::AssetStoreBase* store,
+                                                               rules::ini::IniDialect dialect) {
     // A name from a peer never reaches the file search unless it is logical:
     // no absolute paths, no "..", no device names.
     if (auto ok = validate_network_map_name(logical_name); !ok) return std::unexpected(err(ok.error()));
-    auto loaded = load_map_ini_bounded(game_folder, logical_name, store, kMapTransferLimit);
+    auto loaded = load_map_ini_bounded(game_folder, logical_name, store, kMapTransferLimit, dialect);
     if (!loaded) return loaded;
     if (!is_seed_selection(logical_name)) {
-        auto expanded = expand_map_ini_with_options(std::move(loaded->ini), logical_name, store, true);
+        auto expanded = expand_map_ini_with_options(std::move(loaded->ini), logical_name, store, true, dialect);
         if (!expanded) return std::unexpected(expanded.error());
         loaded->ini = std::move(*expanded);
     }
     return loaded;
 }
 
-std::string effective_network_map_digest(const IniFile& ini, bool seed, bool variant) {
+std::string effective_network_map_digest(const IniFile& ini, bool seed, bool variant, rules::ini::IniDialect dialect) {
     if (seed) {
         SeedNormalizer n;
         {
@@ -81,7 +82,7 @@ std::string effective_network_map_digest(const IniFile& ini, bool seed, bool var
         if (n) {
             auto written = n(ini.section_or_empty("RandomMap"), variant);
             ZARNIK_ASSERT(written.has_value(), "serialized seed INI");
-            return IniFile::from_bytes(*written).multiplayer_digest();
+            return IniFile::from_bytes(*written, dialect).multiplayer_digest();
         }
     }
     IniFile copy = ini;
@@ -152,7 +153,7 @@ std::expected<std::vector<std::uint8_t>, MapLoadError> TransferMapSource::read(s
 }
 
 std::expected<TransferContent, MapLoadError> decode_transfer(std::span<const std::uint8_t> bytes,
-                                                             TransferResource kind) {
+                                                             TransferResource kind, rules::ini::IniDialect dialect) {
     switch (kind) {
         case CacheKind::Picture: {
             auto picture = decode_preview_picture(bytes);
@@ -161,15 +162,15 @@ std::expected<TransferContent, MapLoadError> decode_transfer(std::span<const std
         }
         case CacheKind::RoomRules: return std::unexpected(err("room rules are installed in memory"));
         case CacheKind::Seed: {
-            auto ini = ini_from_transfer_bytes({bytes.begin(), bytes.end()}, false);
+            auto ini = ini_from_transfer_bytes({bytes.begin(), bytes.end()}, false, dialect);
             if (!ini) return std::unexpected(err(ini.error().display()));
             if (ini->section("RandomMap") == nullptr) return std::unexpected(err("random-map seed options missing"));
             return TransferContent(std::move(*ini));
         }
         case CacheKind::Map: {
-            auto ini = ini_from_transfer_bytes({bytes.begin(), bytes.end()}, true);
+            auto ini = ini_from_transfer_bytes({bytes.begin(), bytes.end()}, true, dialect);
             if (!ini) return std::unexpected(err(ini.error().display()));
-            if (!rules::ini::directives::DirectiveOptions::production().expands_includes(*ini)) {
+            if (!rules::ini::directives::DirectiveOptions::production(dialect).expands_includes(*ini)) {
                 auto map = MapFile::from_ini(*ini);
                 if (!map) return std::unexpected(err(map.error().display()));
             }
@@ -179,10 +180,11 @@ std::expected<TransferContent, MapLoadError> decode_transfer(std::span<const std
     return std::unexpected(err("room rules are installed in memory"));
 }
 
-std::expected<LoadedMapSource, MapLoadError> transfer_file_source(const fs::path& path, TransferResource kind) {
+std::expected<LoadedMapSource, MapLoadError> transfer_file_source(const fs::path& path, TransferResource kind,
+                                                                  rules::ini::IniDialect dialect) {
     auto input = read_loose_map_input_bounded(path, cache_size_limit(kind));
     if (!input) return std::unexpected(input.error());
-    auto decoded = decode_transfer(input->bytes, kind);
+    auto decoded = decode_transfer(input->bytes, kind, dialect);
     if (!decoded) return std::unexpected(decoded.error());
     return std::move(input->source);
 }
@@ -190,13 +192,14 @@ std::expected<LoadedMapSource, MapLoadError> transfer_file_source(const fs::path
 std::expected<LoadedTransferAsset, MapLoadError> install_received_asset(const fs::path& cache_dir,
                                                                         std::vector<std::uint8_t> bytes,
                                                                         std::string_view digest, std::uint64_t length,
-                                                                        TransferResource kind) {
+                                                                        TransferResource kind,
+                                                                        rules::ini::IniDialect dialect) {
     if (!util::codecs::valid_source_sha256(digest)) return std::unexpected(err("invalid map source identity"));
     if (length == 0 || length > cache_size_limit(kind) || length != bytes.size()) {
         return std::unexpected(err("invalid received map length"));
     }
     if (util::codecs::sha256_hex(bytes) != digest) return std::unexpected(err("received map checksum differs"));
-    auto content = decode_transfer(bytes, kind);
+    auto content = decode_transfer(bytes, kind, dialect);
     if (!content) return std::unexpected(content.error());
     auto cache = Cache::open(cache_dir, true, kCacheQuota, kCacheMaxEntries);
     if (!cache) return std::unexpected(err(cache.error().display()));
@@ -221,7 +224,8 @@ std::expected<LoadedTransferAsset, MapLoadError> install_received_asset(const fs
 
 std::expected<LoadedTransferAsset, MapLoadError> load_received_asset(const fs::path& cache_dir,
                                                                      std::string_view digest, std::uint64_t length,
-                                                                     TransferResource kind) {
+                                                                     TransferResource kind,
+                                                                     rules::ini::IniDialect dialect) {
     if (length == 0 || length > cache_size_limit(kind) || !util::codecs::valid_source_sha256(digest)) {
         return std::unexpected(err("invalid cached map identity"));
     }
@@ -234,7 +238,7 @@ std::expected<LoadedTransferAsset, MapLoadError> load_received_asset(const fs::p
     if (input->bytes.size() != length || util::codecs::sha256_hex(input->bytes) != digest) {
         return std::unexpected(err("cached map identity differs"));
     }
-    auto content = decode_transfer(input->bytes, kind);
+    auto content = decode_transfer(input->bytes, kind, dialect);
     if (!content) return std::unexpected(content.error());
     if (auto trimmed = cache->make_room(*path, 0); !trimmed) return std::unexpected(err(trimmed.error().display()));
     auto pin = cache->pin(*path);

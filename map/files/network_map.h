@@ -43,12 +43,16 @@ using SeedNormalizer = std::function<std::expected<std::vector<std::uint8_t>, st
     const rules::ini::IniSection& random_map, bool variant)>;
 void set_seed_normalizer(SeedNormalizer normalizer);
 
+// Map and seed texts here are read with the INI dialect of the room's rule set.
+//
 // Loads a network map by logical name: the name is checked first, and every
 // read is bounded by the transfer limit.
 std::expected<LoadedMapIni, MapLoadError> load_network_map_ini(const std::filesystem::path& game_folder,
                                                                std::string_view logical_name,
-                                                               const assets::store::AssetStoreBase* store);
-std::string effective_network_map_digest(const rules::ini::IniFile& ini, bool seed, bool variant);
+                                                               const assets::store::AssetStoreBase* store,
+                                                               rules::ini::IniDialect dialect);
+std::string effective_network_map_digest(const rules::ini::IniFile& ini, bool seed, bool variant,
+                                         rules::ini::IniDialect dialect);
 std::expected<void, MapLoadError> validate_network_map_content(const rules::ini::IniFile& ini, bool seed);
 std::optional<std::filesystem::path> matching_loose_map_path(const std::filesystem::path& game_folder,
                                                              const std::filesystem::path* mod_folder,
@@ -68,15 +72,17 @@ std::expected<TransferMapSource, MapLoadError> prepare_transfer_map_source(const
                                                                            const assets::store::AssetStoreBase* store);
 
 std::expected<TransferContent, MapLoadError> decode_transfer(std::span<const std::uint8_t> bytes,
-                                                             TransferResource kind);
+                                                             TransferResource kind, rules::ini::IniDialect dialect);
 std::expected<LoadedMapSource, MapLoadError> transfer_file_source(const std::filesystem::path& path,
-                                                                  TransferResource kind);
+                                                                  TransferResource kind, rules::ini::IniDialect dialect);
 std::expected<LoadedTransferAsset, MapLoadError> install_received_asset(const std::filesystem::path& cache_dir,
                                                                         std::vector<std::uint8_t> bytes,
                                                                         std::string_view digest,
-                                                                        std::uint64_t length, TransferResource kind);
+                                                                        std::uint64_t length, TransferResource kind,
+                                                                        rules::ini::IniDialect dialect);
 std::expected<LoadedTransferAsset, MapLoadError> load_received_asset(const std::filesystem::path& cache_dir,
                                                                      std::string_view digest, std::uint64_t length,
-                                                                     TransferResource kind);
+                                                                     TransferResource kind,
+                                                                     rules::ini::IniDialect dialect);
 
 }  // namespace zarnik::map::files

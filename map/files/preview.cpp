@@ -79,7 +79,7 @@ std::expected<DecodedPreview, PreviewDecodeError> decode_preview_pack(std::strin
     if (text.empty()) return std::unexpected(PreviewDecodeError{K::MissingPreviewPack, {}, 0, 0});
     if (!side_ok(width) || !side_ok(height)) return std::unexpected(PreviewDecodeError{K::PixelBufferTooLarge, {}, 0, 0});
     auto bytes = util::codecs::base64_decode(text);
-    if (!bytes) return std::unexpected(PreviewDecodeError{K::InvalidBase64, bytes.error(), 0, 0});
+    if (!bytes) return std::unexpected(PreviewDecodeError{K::InvalidBase64, bytes.error().display(), 0, 0});
     const std::size_t expected = static_cast<std::size_t>(width) * height * 3;
     auto pixels = util::codecs::lzo::decompress_chunks(*bytes, expected);
     if (!pixels) return std::unexpected(PreviewDecodeError{K::Lzo, pixels.error().display(), 0, 0});

@@ -46,7 +46,7 @@ TEST(PreviewTest, DecodesPixelsAndReportsEachFault) {
 TEST(PreviewTest, SectionSummaryAndLoaderView) {
     const std::vector<std::uint8_t> rgb(12, 9);
     auto ini = rules::ini::IniFile::from_str("[Preview]\nSize=0,0,2,2\n[PreviewPack]\n1=" + pack_text(rgb) +
-                                        "\n[Header]\nNumCoopHumanStartSpots=3\n");
+                                        "\n[Header]\nNumCoopHumanStartSpots=3\n", rules::ini::IniDialect::Classic);
     auto s = parse_preview_section(ini);
     EXPECT_EQ(s.size, (std::pair<std::int32_t, std::int32_t>{2, 2}));
     EXPECT_TRUE(s.has_packed_preview);
@@ -57,7 +57,7 @@ TEST(PreviewTest, SectionSummaryAndLoaderView) {
     EXPECT_EQ((*picture)->width, 2u);
 
     // Too large a size: no picture and no error, from the loader's view.
-    auto large = rules::ini::IniFile::from_str("[Preview]\nSize=0,0,2049,2\n[PreviewPack]\n1=" + pack_text(rgb) + "\n");
+    auto large = rules::ini::IniFile::from_str("[Preview]\nSize=0,0,2049,2\n[PreviewPack]\n1=" + pack_text(rgb) + "\n", rules::ini::IniDialect::Classic);
     EXPECT_FALSE(parse_preview_section(large).size);
     auto none = decode_preview_image_from_ini(large);
     ASSERT_TRUE(none);
@@ -67,7 +67,7 @@ TEST(PreviewTest, SectionSummaryAndLoaderView) {
     header.read_ini(ini);
     EXPECT_EQ(header.coop_human_start_spots, 3u);
     ScenarioStartHeader untouched{7};
-    untouched.read_ini(rules::ini::IniFile::from_str("[Header]\nNumCoopHumanStartSpots=$zz\n"));
+    untouched.read_ini(rules::ini::IniFile::from_str("[Header]\nNumCoopHumanStartSpots=$zz\n", rules::ini::IniDialect::Classic));
     EXPECT_EQ(untouched.coop_human_start_spots, 7u);
 }
 

@@ -18,6 +18,7 @@
 #include "util/classic/string_routines.h"
 #include "util/platform/case_insensitive_path.h"
 #include "util/platform/iv2_launch.h"
+#include "util/text/ascii.h"
 #include "util/text/utf8.h"
 
 namespace zarnik::map::files {
@@ -29,23 +30,17 @@ namespace {
 
 constexpr std::string_view kCatalogTarget = "zarnik_map::map::scenario_sources";
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::optional<std::vector<std::uint8_t>> read_file(const fs::path& path) {
     auto input = read_loose_map_input_bounded(path, std::nullopt);
     if (!input) return std::nullopt;
     return std::vector<std::uint8_t>(input->bytes.begin(), input->bytes.end());
 }
 
-std::optional<IniFile> store_ini(const assets::store::AssetStoreBase& assets, std::string_view name) {
+std::optional<IniFile> store_ini(const assets::store::AssetStoreBase& assets, std::string_view name,
+                                 rules::ini::IniDialect dialect) {
     auto found = assets.resolve_file_with_limit(name, std::nullopt);
     if (!found || !*found) return std::nullopt;
-    return IniFile::from_bytes((*found)->bytes);
+    return IniFile::from_bytes((*found)->bytes, dialect);
 }
 
 std::optional<std::uint8_t> pkt_count(const rules::ini::IniSection& s, std::string_view key, std::int32_t def) {
@@ -149,13 +144,14 @@ void relabel_records(std::vector<SkirmishScenarioRecord>& records, const assets:
 }
 
 std::optional<SkirmishScenarioRecord> loose_map_record(const fs::path& path, std::string_view file_name,
-                                                       std::size_t index, const assets::store::AssetStoreBase* assets) {
+                                                       std::size_t index, const assets::store::AssetStoreBase* assets,
+                                                       rules::ini::IniDialect dialect) {
     const bool mpr = util::classic::eq_ignore_ascii_case(path.extension().string(), ".mpr");
     std::optional<IniFile> ini;
     if (mpr && assets != nullptr) {
-        ini = read_effective_loose_map_ini(path, assets);
+        ini = read_effective_loose_map_ini(path, assets, dialect);
     } else {
-        ini = read_map_ini_for_metadata(path);
+        ini = read_map_ini_for_metadata(path, dialect);
     }
     if (!ini) return std::nullopt;
     if (mpr) {
@@ -169,7 +165,7 @@ std::optional<SkirmishScenarioRecord> loose_map_record(const fs::path& path, std
 }
 
 std::expected<std::vector<MapMenuEntry>, CatalogError> list_available_maps_in(
-    const fs::path& folder, const assets::store::AssetStoreBase* assets) {
+    const fs::path& folder, const assets::store::AssetStoreBase* assets, rules::ini::IniDialect dialect) {
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     if (ec) return std::unexpected(CatalogError{ec.message()});
@@ -181,15 +177,15 @@ std::expected<std::vector<MapMenuEntry>, CatalogError> list_available_maps_in(
         std::error_code type_ec;
         if (!it->is_regular_file(type_ec)) continue;
         const std::string name = path.filename().string();
-        const std::string ext = lower(path.extension().string());
+        const std::string ext = util::text::ascii::lower(path.extension().string());
         if (!util::text::utf8::valid(name)) continue;
         if (ext != ".mmx" && ext != ".vko" && ext != ".map" && ext != ".mpr" && ext != ".vkm") continue;
         ++seen;
         if (ext == ".mpr") {
-            if (auto r = loose_map_record(path, name, seen - 1, assets)) out.push_back(r->to_map_menu_entry());
+            if (auto r = loose_map_record(path, name, seen - 1, assets, dialect)) out.push_back(r->to_map_menu_entry());
             continue;
         }
-        if (auto ini = read_map_ini_for_metadata(path)) {
+        if (auto ini = read_map_ini_for_metadata(path, dialect)) {
             out.push_back(read_map_menu_entry_from_ini(*ini, name));
         } else {
             MapMenuEntry bare;
@@ -203,7 +199,7 @@ std::expected<std::vector<MapMenuEntry>, CatalogError> list_available_maps_in(
 
 std::expected<std::vector<SkirmishScenarioRecord>, CatalogError> skirmish_scenario_records_in(
     const fs::path& game_folder, assets::store::AssetStoreBase& assets, const assets::formats::CsfFile* strings,
-    const std::optional<fs::path>& downloaded_maps) {
+    const std::optional<fs::path>& downloaded_maps, rules::ini::IniDialect dialect) {
     std::vector<SkirmishScenarioRecord> out;
     std::vector<fs::path> folders = {game_folder};
     if (assets.mod_folder()) folders.push_back(*assets.mod_folder());
@@ -215,7 +211,7 @@ std::expected<std::vector<SkirmishScenarioRecord>, CatalogError> skirmish_scenar
 
     // 1. A community client's map list replaces every other source.
     if (const auto& client = assets.client_install(); client && assets.mod_folder()) {
-        auto modes = skirmish_modes_from_assets(assets);
+        auto modes = skirmish_modes_from_assets(assets, dialect);
         if (!modes) return std::unexpected(CatalogError{modes.error().display()});
         for (const auto& m : client->maps) {
             const bool listed = std::any_of(m.game_modes.begin(), m.game_modes.end(), [&](const std::string& key) {
@@ -226,7 +222,7 @@ std::expected<std::vector<SkirmishScenarioRecord>, CatalogError> skirmish_scenar
             if (!listed) continue;
             auto bytes = read_file(*assets.mod_folder() / m.file);
             if (!bytes) continue;
-            auto ini = ini_from_file_bytes(std::move(*bytes));
+            auto ini = ini_from_file_bytes(std::move(*bytes), dialect);
             if (!ini) continue;
             auto r = SkirmishScenarioRecord::concrete_from_ini(out.size(), scenario_origin::ClientInstallMap{},
                                                                fs::path(m.file).filename().string(), *ini);
@@ -242,9 +238,9 @@ std::expected<std::vector<SkirmishScenarioRecord>, CatalogError> skirmish_scenar
 
     // 2. The stock PKT of the store.
     const std::string pkt_name = assets.ini_roots().map_catalog;
-    if (auto pkt = store_ini(assets, pkt_name)) {
+    if (auto pkt = store_ini(assets, pkt_name, dialect)) {
         read_pkt(*pkt, scenario_origin::StockPkt{}, strings, out,
-                 [&](const std::string& file) { return store_ini(assets, file); });
+                 [&](const std::string& file) { return store_ini(assets, file, dialect); });
     }
 
     // 3. Loose PKT files of the game and mod folders.
@@ -257,13 +253,13 @@ std::expected<std::vector<SkirmishScenarioRecord>, CatalogError> skirmish_scenar
         }
         auto bytes = read_file(path);
         if (!bytes) continue;
-        const IniFile pkt = IniFile::from_bytes(*bytes);
+        const IniFile pkt = IniFile::from_bytes(*bytes, dialect);
         read_pkt(pkt, scenario_origin::LoosePkt{name}, strings, out, [&](const std::string& file) -> std::optional<IniFile> {
             const fs::path found = game_folder_file_in(game_folder, assets.mod_folder() ? &*assets.mod_folder() : nullptr, file);
             if (auto b = read_file(found)) {
-                if (auto ini = ini_from_file_bytes(std::move(*b))) return std::move(*ini);
+                if (auto ini = ini_from_file_bytes(std::move(*b), dialect)) return std::move(*ini);
             }
-            return store_ini(assets, file);
+            return store_ini(assets, file, dialect);
         });
     }
 
@@ -279,9 +275,9 @@ std::expected<std::vector<SkirmishScenarioRecord>, CatalogError> skirmish_scenar
                     assets.append_registered_archive({name, std::move(*archive)});
                 }
             }
-            if (auto pkt = store_ini(assets, pack_pkt)) {
+            if (auto pkt = store_ini(assets, pack_pkt, dialect)) {
                 read_pkt(*pkt, scenario_origin::MapPackPkt{name}, strings, out,
-                         [&](const std::string& file) { return store_ini(assets, file); });
+                         [&](const std::string& file) { return store_ini(assets, file, dialect); });
             }
         }
     }
@@ -297,8 +293,8 @@ std::expected<std::vector<SkirmishScenarioRecord>, CatalogError> skirmish_scenar
     for (const fs::path& p : *loose) {
         if (!is_loose_map_name(p)) continue;
         const auto index = folder_index(p, folders);
-        note(lower(p.filename().string()), index);
-        note(lower(p.stem().string()), index);
+        note(util::text::ascii::lower(p.filename().string()), index);
+        note(util::text::ascii::lower(p.stem().string()), index);
     }
     auto candidates = loose_files_with_extensions(*loose, {"vkm", "mpr"});
     if (downloaded_maps) {
@@ -314,15 +310,15 @@ std::expected<std::vector<SkirmishScenarioRecord>, CatalogError> skirmish_scenar
         }
     }
     std::set<std::string> taken;
-    for (const auto& r : out) taken.insert(lower(r.file_name));
+    for (const auto& r : out) taken.insert(util::text::ascii::lower(r.file_name));
     for (const auto& [path, name] : candidates) {
-        const std::string key = lower(name);
+        const std::string key = util::text::ascii::lower(name);
         if (auto it = ranks.find(key); it != ranks.end() && it->second) {
             const auto own = folder_index(path, folders);
             if (!own || *own < *it->second) continue;
         }
         if (!taken.insert(key).second) continue;
-        if (auto r = loose_map_record(path, name, out.size(), &assets)) out.push_back(std::move(*r));
+        if (auto r = loose_map_record(path, name, out.size(), &assets, dialect)) out.push_back(std::move(*r));
     }
 
     // 6. The shipped maps.
@@ -337,7 +333,7 @@ std::expected<std::vector<SkirmishScenarioRecord>, CatalogError> skirmish_scenar
                 held = std::move(out[0]);
                 out.clear();
             }
-            auto entries = list_available_maps_in(game_folder, &assets);
+            auto entries = list_available_maps_in(game_folder, &assets, dialect);
             if (!entries) return std::unexpected(entries.error());
             for (std::size_t i = 0; i < entries->size(); ++i) {
                 out.push_back(SkirmishScenarioRecord::from_map_menu_entry(i, (*entries)[i]));
@@ -353,7 +349,7 @@ std::expected<std::vector<SkirmishScenarioRecord>, CatalogError> skirmish_scenar
                 held.reset();
                 continue;
             }
-            auto loaded = load_map_by_name_or_path_with_assets(game_folder, name, &assets);
+            auto loaded = load_map_by_name_or_path_with_assets(game_folder, name, &assets, dialect);
             if (!loaded) continue;
             ScenarioOrigin origin;
             if (std::holds_alternative<map_source::Loose>(loaded->source)) origin = scenario_origin::LooseMap{std::string(name)};

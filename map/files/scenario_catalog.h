@@ -23,17 +23,21 @@ struct CatalogError {
     std::string display() const { return message; }
 };
 
+// Map, PKT and mode texts are read with `dialect`, the INI dialect of the rule
+// set the catalog is built for.
 std::expected<std::vector<SkirmishScenarioRecord>, CatalogError> skirmish_scenario_records_in(
     const std::filesystem::path& game_folder, assets::store::AssetStoreBase& assets,
-    const assets::formats::CsfFile* strings, const std::optional<std::filesystem::path>& downloaded_maps);
+    const assets::formats::CsfFile* strings, const std::optional<std::filesystem::path>& downloaded_maps,
+    rules::ini::IniDialect dialect);
 
 std::expected<std::vector<MapMenuEntry>, CatalogError> list_available_maps_in(
-    const std::filesystem::path& folder, const assets::store::AssetStoreBase* assets);
+    const std::filesystem::path& folder, const assets::store::AssetStoreBase* assets, rules::ini::IniDialect dialect);
 
 std::vector<std::pair<std::filesystem::path, std::string>> loose_files_with_extensions(
     const std::vector<std::filesystem::path>& listing, std::initializer_list<std::string_view> extensions);
 std::optional<SkirmishScenarioRecord> loose_map_record(const std::filesystem::path& path, std::string_view file_name,
-                                                       std::size_t index, const assets::store::AssetStoreBase* assets);
+                                                       std::size_t index, const assets::store::AssetStoreBase* assets,
+                                                       rules::ini::IniDialect dialect);
 std::optional<std::pair<std::string, std::optional<std::string>>> pkt_display_name(
     const rules::ini::IniFile& pkt, std::string_view map_name, const assets::formats::CsfFile* strings);
 void finish_pkt_title(SkirmishScenarioRecord& record, std::string_view title);

@@ -45,7 +45,7 @@ TEST(ScenarioCatalogTest, PktLooseAndPackSources) {
     dir.write("game/pack1.vko", std::string(pack.begin(), pack.end()));
     auto store = Store::from_ini_probe_root(game);
     ASSERT_TRUE(store);
-    auto records = skirmish_scenario_records_in(game, *store, nullptr, dir / "down");
+    auto records = skirmish_scenario_records_in(game, *store, nullptr, dir / "down", rules::ini::IniDialect::Classic);
     ASSERT_TRUE(records) << records.error().display();
     const std::vector<std::string> want = {
         "lake.MAP|Maps:Lake",        // stock PKT, the key stands for the title without a string table
@@ -72,16 +72,16 @@ TEST(ScenarioCatalogTest, EmptyCatalogFallsBackToTheGameFolderListing) {
     dir.write("game/broken.mmx", "not a map");
     auto store = Store::from_ini_probe_root(game);
     ASSERT_TRUE(store);
-    auto records = skirmish_scenario_records_in(game, *store, nullptr, std::nullopt);
+    auto records = skirmish_scenario_records_in(game, *store, nullptr, std::nullopt, rules::ini::IniDialect::Classic);
     ASSERT_TRUE(records);
     auto got = names(*records);
     std::sort(got.begin(), got.end() - 1);
     EXPECT_EQ(got, (std::vector<std::string>{"broken.mmx|broken.mmx", "one.map|One", "zarn-ice-lake.map|Ice Lake"}));
 
-    auto entries = list_available_maps_in(game, &*store);
+    auto entries = list_available_maps_in(game, &*store, rules::ini::IniDialect::Classic);
     ASSERT_TRUE(entries);
     EXPECT_EQ(entries->size(), 2u);
-    EXPECT_FALSE(list_available_maps_in(dir / "missing", nullptr));
+    EXPECT_FALSE(list_available_maps_in(dir / "missing", nullptr, rules::ini::IniDialect::Classic));
 }
 
 TEST(ScenarioCatalogTest, TitlesAndRelabelling) {

@@ -6,6 +6,7 @@
 #include "map/files/map_ini.h"
 #include "rules/ini/ini_value.h"
 #include "util/classic/string_routines.h"
+#include "util/text/ascii.h"
 #include "util/text/utf8.h"
 
 namespace zarnik::map::files {
@@ -21,10 +22,7 @@ std::optional<std::uint8_t> byte_count(const rules::ini::IniSection& s, std::str
 std::string lower_extension(std::string_view name) {
     const auto dot = name.rfind('.');
     if (dot == std::string_view::npos) return {};
-    std::string ext(name.substr(dot + 1));
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ext;
+    return util::text::ascii::lower(name.substr(dot + 1));
 }
 
 }  // namespace

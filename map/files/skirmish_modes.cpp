@@ -18,7 +18,8 @@ constexpr std::string_view kModesTarget = "zarnik_map::skirmish_modes";
 constexpr MpModeClass kClasses[] = {MpModeClass::Battle,     MpModeClass::ManBattle,  MpModeClass::Siege,
                                     MpModeClass::Unholy,     MpModeClass::FreeForAll, MpModeClass::Cooperative};
 
-void apply_override(const assets::store::AssetStoreBase& assets, SkirmishGameMode& mode) {
+void apply_override(const assets::store::AssetStoreBase& assets, SkirmishGameMode& mode,
+                    rules::ini::IniDialect dialect) {
     auto found = assets.resolve_file_with_limit(mode.override_file, std::nullopt);
     if (!found || !*found) {
         map_log::emit(map_log::Level::Warn, kModesTarget,
@@ -29,7 +30,7 @@ void apply_override(const assets::store::AssetStoreBase& assets, SkirmishGameMod
     map_log::emit(map_log::Level::Trace, kModesTarget,
                   fmt::format("Loading Skirmish MPMode override {} ({} bytes) from {}", mode.override_file,
                               (*found)->bytes.size(), (*found)->source));
-    const auto ini = rules::ini::IniFile::from_bytes((*found)->bytes);
+    const auto ini = rules::ini::IniFile::from_bytes((*found)->bytes, dialect);
     const auto& s = map_ini::section_or_empty(ini, "MultiplayerDialogSettings");
     mode.tournament_allowed = map_ini::read_bool(s, "QelnetTournamentAllowed", true);
     mode.clan_tournament_allowed = map_ini::read_bool(s, "QelnetClanTournamentAllowed", true);
@@ -61,7 +62,7 @@ std::string SkirmishModeLoadError::display() const {
 }
 
 std::expected<std::vector<SkirmishGameMode>, SkirmishModeLoadError> skirmish_modes_from_assets(
-    const assets::store::AssetStoreBase& assets) {
+    const assets::store::AssetStoreBase& assets, rules::ini::IniDialect dialect) {
     const std::string name = assets.ini_roots().modes;
     auto found = assets.resolve_file_with_limit(name, std::nullopt);
     if (!found || !*found) {
@@ -70,11 +71,13 @@ std::expected<std::vector<SkirmishGameMode>, SkirmishModeLoadError> skirmish_mod
     const std::string archive((*found)->source);
     map_log::emit(map_log::Level::Info, kModesTarget,
                   fmt::format("Loading {} ({} bytes) from {}", name, (*found)->bytes.size(), archive));
-    return skirmish_modes_from_selected_ini(assets, rules::ini::IniFile::from_bytes((*found)->bytes), archive);
+    return skirmish_modes_from_selected_ini(assets, rules::ini::IniFile::from_bytes((*found)->bytes, dialect), archive,
+                                            dialect);
 }
 
 std::expected<std::vector<SkirmishGameMode>, SkirmishModeLoadError> skirmish_modes_from_selected_ini(
-    const assets::store::AssetStoreBase& assets, const rules::ini::IniFile& ini, std::string_view archive) {
+    const assets::store::AssetStoreBase& assets, const rules::ini::IniFile& ini, std::string_view archive,
+    rules::ini::IniDialect dialect) {
     std::vector<SkirmishGameMode> modes;
     for (MpModeClass c : kClasses) {
         const rules::ini::IniSection* s = ini.section(mp_mode_section(c));
@@ -94,7 +97,7 @@ std::expected<std::vector<SkirmishGameMode>, SkirmishModeLoadError> skirmish_mod
             m.map_filter = parts[3];
             m.random_maps_allowed = !util::classic::eq_ignore_ascii_case(parts[4], "false");
             m.mode_class = c;
-            apply_override(assets, m);
+            apply_override(assets, m, dialect);
             modes.push_back(std::move(m));
         }
     }

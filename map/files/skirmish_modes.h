@@ -46,9 +46,10 @@ struct SkirmishModeLoadError {
 };
 
 std::expected<std::vector<SkirmishGameMode>, SkirmishModeLoadError> skirmish_modes_from_assets(
-    const assets::store::AssetStoreBase& assets);
+    const assets::store::AssetStoreBase& assets, rules::ini::IniDialect dialect);
 std::expected<std::vector<SkirmishGameMode>, SkirmishModeLoadError> skirmish_modes_from_selected_ini(
-    const assets::store::AssetStoreBase& assets, const rules::ini::IniFile& mode_ini, std::string_view archive);
+    const assets::store::AssetStoreBase& assets, const rules::ini::IniFile& mode_ini, std::string_view archive,
+    rules::ini::IniDialect dialect);
 const SkirmishGameMode* mode_by_id(std::span<const SkirmishGameMode> modes, std::int32_t id);
 const SkirmishGameMode* default_skirmish_mode(std::span<const SkirmishGameMode> modes);
 

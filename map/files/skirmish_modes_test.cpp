@@ -22,7 +22,7 @@ TEST(SkirmishModesTest, RowsOverridesAndOrder) {
     auto store = Store::from_ini_probe_root(dir.path());
     ASSERT_TRUE(store);
     MapLogCapture log;
-    auto modes = skirmish_modes_from_assets(*store);
+    auto modes = skirmish_modes_from_assets(*store, rules::ini::IniDialect::Classic);
     ASSERT_TRUE(modes) << modes.error().display();
     ASSERT_EQ(modes->size(), 4u);
     EXPECT_EQ((*modes)[0].id, 1);
@@ -46,7 +46,7 @@ TEST(SkirmishModesTest, RowsOverridesAndOrder) {
     testsupport::TempDir empty("zarnik-modes-empty");
     empty.write("readme.txt", "x");
     auto none = Store::from_ini_probe_root(empty.path());
-    EXPECT_EQ(skirmish_modes_from_assets(*none).error().display(),
+    EXPECT_EQ(skirmish_modes_from_assets(*none, rules::ini::IniDialect::Classic).error().display(),
               "MPModesMD.ini is missing from the configured archive stack");
 }
 

@@ -5,7 +5,7 @@
 namespace zarnik::map::files {
 namespace {
 
-rules::ini::IniFile ini(std::string_view text) { return rules::ini::IniFile::from_str(text); }
+rules::ini::IniFile ini(std::string_view text) { return rules::ini::IniFile::from_str(text, rules::ini::IniDialect::Classic); }
 
 TEST(TriggersTest, TriggerFieldsAndLinks) {
     const std::string long_name(60, 'n');
