@@ -8,6 +8,8 @@
 namespace zarnik::map::files {
 namespace {
 
+constexpr auto kClassic = rules::ini::IniDialect::Classic;
+
 std::span<const std::uint8_t> bytes(std::string_view s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
@@ -16,7 +18,7 @@ TEST(BasicSectionTest, OptionalValuesStayUnset) {
     const std::string long_name(70, 'n');
     auto b = parse_basic_section(rules::ini::IniFile::from_str(
         "[Basic]\nName=" + long_name + "\nCarryOverMoney=2.5\nHomeCell=abc\nAmberiteGrowthEnabled=yes\n"
-        "IceGrowthEnabled=maybe\nNewINIFormat=$10\nNextScenario= next.map \nTheme=  Jazz \nAuthor=Caf\xc3\xa9\n", rules::ini::IniDialect::Classic));
+        "IceGrowthEnabled=maybe\nNewINIFormat=$10\nNextScenario= next.map \nTheme=  Jazz \nAuthor=Caf\xc3\xa9\n", kClassic));
     EXPECT_EQ(b.name, std::string(63, 'n'));
     EXPECT_EQ(b.carry_over_money, 1.0);
     EXPECT_EQ(b.home_cell, 0);
@@ -27,8 +29,8 @@ TEST(BasicSectionTest, OptionalValuesStayUnset) {
     EXPECT_EQ(b.next_scenario, "next.map");
     EXPECT_EQ(b.theme, "Jazz");
     EXPECT_EQ(b.author, "Caf\xc3\xa9");
-    EXPECT_EQ(parse_basic_section(rules::ini::IniFile::from_str("[Basic]\nCarryOverMoney=-0.5\n", rules::ini::IniDialect::Classic)).carry_over_money, -0.5);
-    EXPECT_EQ(parse_basic_section(rules::ini::IniFile::from_str("[Map]\nA=1\n", rules::ini::IniDialect::Classic)), BasicSection{});
+    EXPECT_EQ(parse_basic_section(rules::ini::IniFile::from_str("[Basic]\nCarryOverMoney=-0.5\n", kClassic)).carry_over_money, -0.5);
+    EXPECT_EQ(parse_basic_section(rules::ini::IniFile::from_str("[Map]\nA=1\n", kClassic)), BasicSection{});
 
     BasicSection next;
     BasicSection retained;
@@ -43,7 +45,7 @@ TEST(BasicSectionTest, OptionalValuesStayUnset) {
 }
 
 TEST(BasicSectionTest, SpecialFlagsAndCampaignDefaults) {
-    auto flags = parse_special_flags_section(rules::ini::IniFile::from_str("[SpecialFlags]\nInert=yes\nFogOfWar=no\n", rules::ini::IniDialect::Classic));
+    auto flags = parse_special_flags_section(rules::ini::IniFile::from_str("[SpecialFlags]\nInert=yes\nFogOfWar=no\n", kClassic));
     EXPECT_EQ(flags.inert, true);
     EXPECT_EQ(flags.fog_of_war, false);
     SpecialFlagsSection empty;
@@ -68,9 +70,9 @@ TEST(BasicSectionTest, SpecialFlagsAndCampaignDefaults) {
 }
 
 TEST(BasicSectionTest, RankingDefaultsAndTimes) {
-    EXPECT_EQ(parse_ranking_section(rules::ini::IniFile::from_str("[Map]\nA=1\n", rules::ini::IniDialect::Classic)), RankingSection{});
+    EXPECT_EQ(parse_ranking_section(rules::ini::IniFile::from_str("[Map]\nA=1\n", kClassic)), RankingSection{});
     auto r = parse_ranking_section(
-        rules::ini::IniFile::from_str("[Ranking]\nParTimeEasy=0:02:00\nUnderParTitle=GUI:Custom\nOverParMessage=x\n", rules::ini::IniDialect::Classic));
+        rules::ini::IniFile::from_str("[Ranking]\nParTimeEasy=0:02:00\nUnderParTitle=GUI:Custom\nOverParMessage=x\n", kClassic));
     EXPECT_EQ(r.par_time_easy_ticks, 7200);
     EXPECT_EQ(r.par_time_medium_ticks, 3600);
     EXPECT_EQ(r.under_par_title, "GUI:Custom");

@@ -7,8 +7,10 @@
 namespace zarnik::map::files {
 namespace {
 
+constexpr auto kClassic = rules::ini::IniDialect::Classic;
+
 std::vector<MapEntity> read(std::string_view text, std::int32_t format) {
-    return parse_map_entities(rules::ini::IniFile::from_str(text, rules::ini::IniDialect::Classic), format);
+    return parse_map_entities(rules::ini::IniFile::from_str(text, kClassic), format);
 }
 
 TEST(MapEntitiesTest, UnitColumnsAndOldCellColumn) {

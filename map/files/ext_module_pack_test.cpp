@@ -7,10 +7,12 @@
 namespace zarnik::map::files {
 namespace {
 
+constexpr auto kClassic = rules::ini::IniDialect::Classic;
+
 rules::ini::IniFile with_pack(std::string_view wasm, const std::vector<std::uint8_t>& module, std::string_view pack = "ZarnWasmRulesPack") {
     std::string text = std::string(wasm);
     text += testsupport::packed_section(pack, testsupport::lzo_literal_blocks(module, 100));
-    return rules::ini::IniFile::from_str(text, rules::ini::IniDialect::Classic);
+    return rules::ini::IniFile::from_str(text, kClassic);
 }
 
 TEST(ExtModulePackTest, UnpacksAndChecksModules) {

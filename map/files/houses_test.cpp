@@ -7,7 +7,9 @@
 namespace zarnik::map::files {
 namespace {
 
-rules::ini::IniFile ini(std::string_view text) { return rules::ini::IniFile::from_str(text, rules::ini::IniDialect::Classic); }
+constexpr auto kClassic = rules::ini::IniDialect::Classic;
+
+rules::ini::IniFile ini(std::string_view text) { return rules::ini::IniFile::from_str(text, kClassic); }
 
 TEST(HouseRosterTest, ReadsHousesAndSkipsRepeats) {
     MapLogCapture log;
@@ -17,7 +19,7 @@ TEST(HouseRosterTest, ReadsHousesAndSkipsRepeats) {
             "[Allies]\nCountry=Americans\nColor=blue\nSide=GDI\nPlayerControl=yes\nIQ=3\nUIName=Name:Allies\n"
             "Allies=Soviet,Nobody\nNodeCount=2\nPercentBuilt=50\n000=-3,10,20\n001=GAPOWR,52,66\n"
             "[Soviet]\nColor=Purple\nPlayerControl=maybe\nNodeCount=1500\n"),
-        colors, nullptr, rules::ini::IniDialect::Classic);
+        colors, nullptr, kClassic);
     ASSERT_EQ(roster.houses.size(), 3u);
     const HouseDefinition& a = roster.houses[0];
     EXPECT_EQ(a.name, "Allies");
@@ -44,7 +46,7 @@ TEST(HouseRosterTest, ReadsHousesAndSkipsRepeats) {
     EXPECT_TRUE(log.has(map_log::Level::Info, "HouseRoster: 3 entries parsed from map"));
 
     MapLogCapture none;
-    EXPECT_TRUE(parse_house_roster(ini("[Map]\nA=1\n"), colors, nullptr, rules::ini::IniDialect::Classic).houses.empty());
+    EXPECT_TRUE(parse_house_roster(ini("[Map]\nA=1\n"), colors, nullptr, kClassic).houses.empty());
     EXPECT_TRUE(none.has(map_log::Level::Info, "No [Houses] section in map - all entities use default Gold color"));
 }
 
@@ -63,7 +65,7 @@ TEST(HouseRosterTest, RuleSetColoursAndBuildings) {
     const std::vector<std::string_view> colors = {"Gold", "Red", "Blue"};
     auto roster = parse_house_roster(ini("[Houses]\n0=A\n1=B\n2=C\n[A]\nCountry=Russians\nNodeCount=1\n000=NAPOWR,1,2\n"
                                          "[C]\nCountry=Nowhere\n"),
-                                     colors, &rules, rules::ini::IniDialect::Classic);
+                                     colors, &rules, kClassic);
     EXPECT_EQ(roster.houses[0].color, 1);  // reference 3: entry 1
     EXPECT_EQ(roster.houses[0].base_plan.nodes[0].type_or_control, 7);
     EXPECT_EQ(roster.houses[1].color, 0);  // first country, reference 1
@@ -72,7 +74,7 @@ TEST(HouseRosterTest, RuleSetColoursAndBuildings) {
 }
 
 TEST(HouseRosterTest, AlliancesAreOneWay) {
-    auto roster = parse_house_roster(ini("[Houses]\n0=A\n1=B\n[A]\nAllies=B,A\n"), {}, nullptr, rules::ini::IniDialect::Classic);
+    auto roster = parse_house_roster(ini("[Houses]\n0=A\n1=B\n[A]\nAllies=B,A\n"), {}, nullptr, kClassic);
     auto map = roster.alliance_map();
     EXPECT_TRUE(is_allied_with(map, "A", "b "));
     EXPECT_FALSE(is_allied_with(map, "B", "A"));
@@ -99,7 +101,7 @@ TEST(HouseRosterTest, AlliesListLengthFollowsTheDialect) {
         rules::ini::IniDialect dialect;
         bool allied;
     };
-    for (const Case c : {Case{rules::ini::IniDialect::Classic, false}, Case{rules::ini::IniDialect::Ozzar, true}}) {
+    for (const Case c : {Case{kClassic, false}, Case{rules::ini::IniDialect::Ozzar, true}}) {
         SCOPED_TRACE(c.dialect == rules::ini::IniDialect::Ozzar ? "Ozzar" : "Classic");
         const auto roster = parse_house_roster(rules::ini::IniFile::from_str(text, c.dialect), {}, nullptr, c.dialect);
         ASSERT_EQ(roster.houses.size(), 2u);
@@ -111,7 +113,7 @@ TEST(HouseRosterTest, AlliesListLengthFollowsTheDialect) {
 
 TEST(HouseRosterTest, ScenarioParameters) {
     const auto map = ini("[Houses]\n0=A\n[A]\nTechLevel=7\nCredits=5000\nEdge=west\nRatioTeamUnits=10\n");
-    auto roster = parse_house_roster(map, {}, nullptr, rules::ini::IniDialect::Classic);
+    auto roster = parse_house_roster(map, {}, nullptr, kClassic);
     auto p = roster.houses[0].read_scenario_parameters(map, 3);
     EXPECT_EQ(p, (ScenarioHouseSettings{7, 5000, 3, 75, 75, 10}));
     HouseDefinition other;

@@ -13,13 +13,15 @@
 namespace zarnik::map::files {
 namespace {
 
+constexpr auto kClassic = rules::ini::IniDialect::Classic;
+
 MapFile sample_map(int width, int height) {
     auto map = MapFile::from_bytes(testsupport::to_bytes(testsupport::map_text(
         width, height, {{10, 20, 5, 1, 2, 3}, {11, 20, -7, 0, 4, 0}, {300, 200, 0xFFFF, 2, 2, 2}},
         "[Basic]\nName=Old\nAuthor=Someone\nNewINIFormat=4\n[Waypoints]\n10=30020\n0=5005\n2=7007\n[Lighting]\nAmbient=0.5\n"
         "[Units]\n0=A,MTNK,256,10,20,64,Guard,None,3\n[Structures]\n0=A,GAPOWR,256,4,5,0,None,0,0,0\n"
         "1=A,GAPILE,200,6,7,0,None,0,0,1\n[Infantry]\n0=A,E1,100,3,3,2,Guard,96\n[Aircraft]\n0=A,ORCA,256,9,9,32\n"
-        "[ZarnDerelicts]\n1=yes\n[Terrain]\n35270=TREE01\n")), rules::ini::IniDialect::Classic);
+        "[ZarnDerelicts]\n1=yes\n[Terrain]\n35270=TREE01\n")), kClassic);
     EXPECT_TRUE(map) << map.error().display();
     map->overlays = {{5, 6, 24, 3}, {600, 7, 1, 1}, {5, 6, 25, 4}};
     return std::move(*map);
@@ -51,7 +53,7 @@ TEST(MapExportTest, WrittenTextReadsBack) {
         EXPECT_EQ(text.find(name, first + 1), std::string::npos) << name;
     }
 
-    auto back = MapFile::from_bytes(testsupport::to_bytes(text), rules::ini::IniDialect::Classic);
+    auto back = MapFile::from_bytes(testsupport::to_bytes(text), kClassic);
     ASSERT_TRUE(back) << back.error().display();
     EXPECT_EQ(back->iso_map_pack.cells, map.iso_map_pack.cells);
     EXPECT_EQ(back->waypoints, map.waypoints);
@@ -81,7 +83,7 @@ TEST(MapExportTest, GridChoiceAndDroppedInputs) {
     EXPECT_NE(text.find("Name=\n"), std::string::npos);
     EXPECT_EQ(text.find("[Header]"), std::string::npos);
     EXPECT_EQ(text.find("[Preview]"), std::string::npos);
-    auto back = MapFile::from_bytes(testsupport::to_bytes(text), rules::ini::IniDialect::Classic);
+    auto back = MapFile::from_bytes(testsupport::to_bytes(text), kClassic);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->authored_overlay_packs.peek()->identity.bytes.size(), 512u * 512u);
 
@@ -89,7 +91,7 @@ TEST(MapExportTest, GridChoiceAndDroppedInputs) {
     const std::vector<std::uint8_t> short_rgba(6, 1);
     auto wide_text = multiplayer_map_text(wide, "w", 1, 1, ExportPreview{short_rgba, 2, 1}, std::nullopt);
     EXPECT_EQ(wide_text.find("[Preview]"), std::string::npos);
-    auto wide_back = MapFile::from_bytes(testsupport::to_bytes(wide_text), rules::ini::IniDialect::Classic);
+    auto wide_back = MapFile::from_bytes(testsupport::to_bytes(wide_text), kClassic);
     ASSERT_TRUE(wide_back);
     EXPECT_EQ(wide_back->authored_overlay_packs.peek()->identity.bytes.size(), 1024u * 1024u);
     EXPECT_EQ(wide_back->overlays.size(), 2u);  // x 600 fits the large grid

@@ -9,10 +9,12 @@
 namespace zarnik::map::files {
 namespace {
 
+constexpr auto kClassic = rules::ini::IniDialect::Classic;
+
 using testsupport::IsoRecord;
 
 std::expected<MapFile, MapError> load(std::string_view text) {
-    return MapFile::from_bytes(testsupport::to_bytes(text), rules::ini::IniDialect::Classic);
+    return MapFile::from_bytes(testsupport::to_bytes(text), kClassic);
 }
 
 TEST(MapFileTest, LoadsEverySectionFamily) {
@@ -97,7 +99,7 @@ TEST(MapFileTest, WithAdditionsRereadsTheMap) {
     EXPECT_EQ(again->basic, same->basic);
     EXPECT_EQ(again->iso_map_pack, same->iso_map_pack);
     EXPECT_EQ(again->ini, same->ini);
-    const rules::ini::IniFile addition = rules::ini::IniFile::from_str("[Waypoints]\n3=5005\n", rules::ini::IniDialect::Classic);
+    const rules::ini::IniFile addition = rules::ini::IniFile::from_str("[Waypoints]\n3=5005\n", kClassic);
     auto added = MapFile::with_additions(std::move(*again), std::span(&addition, 1));
     ASSERT_TRUE(added);
     EXPECT_TRUE(added->waypoints.contains(3));
@@ -105,7 +107,7 @@ TEST(MapFileTest, WithAdditionsRereadsTheMap) {
 
 TEST(MapFileTest, TransferBytesAreChecked) {
     auto fail = [](std::vector<std::uint8_t> bytes, bool archive) {
-        auto r = ini_from_transfer_bytes(std::move(bytes), archive, rules::ini::IniDialect::Classic);
+        auto r = ini_from_transfer_bytes(std::move(bytes), archive, kClassic);
         return r ? std::string("ok") : r.error().display();
     };
     EXPECT_EQ(fail({0x00}, true), "Invalid transferred map: INI contains binary control bytes");
@@ -124,47 +126,47 @@ TEST(MapFileTest, ArchiveMemberChoice) {
     const auto meta_bad = testsupport::mix_file("meta.ini", "[MultiMaps]\n1=Lake\n[Lake]\nA=1\n[Basic]\nName=x\n");
     const auto member = testsupport::mix_file("lake.map", map_text);
 
-    auto ok = ini_from_transfer_bytes(mix_of({member, meta_ok}), true, rules::ini::IniDialect::Classic);
+    auto ok = ini_from_transfer_bytes(mix_of({member, meta_ok}), true, kClassic);
     ASSERT_TRUE(ok) << ok.error().display();
     EXPECT_NE(ok->section("Map"), nullptr);
-    auto bad = ini_from_transfer_bytes(mix_of({member, meta_bad}), true, rules::ini::IniDialect::Classic);
+    auto bad = ini_from_transfer_bytes(mix_of({member, meta_bad}), true, kClassic);
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().display(), "Invalid transferred map: Unrelated MIX metadata section");
     auto not_description =
-        ini_from_transfer_bytes(mix_of({member, testsupport::mix_file("x.ini", "[Other]\nA=1\n")}), true, rules::ini::IniDialect::Classic);
+        ini_from_transfer_bytes(mix_of({member, testsupport::mix_file("x.ini", "[Other]\nA=1\n")}), true, kClassic);
     EXPECT_EQ(not_description.error().display(), "Invalid transferred map: MIX member is not a map description");
 
     const auto two = mix_of({member, testsupport::mix_file("big.map", bigger)});
-    auto from_file = ini_from_file_bytes(two, rules::ini::IniDialect::Classic);
+    auto from_file = ini_from_file_bytes(two, kClassic);
     ASSERT_TRUE(from_file);
     EXPECT_NE(from_file->section("Basic"), nullptr);  // the larger member
-    auto from_peer = ini_from_transfer_bytes(two, true, rules::ini::IniDialect::Classic);
+    auto from_peer = ini_from_transfer_bytes(two, true, kClassic);
     EXPECT_EQ(from_peer.error().display(), "Invalid transferred map: Ambiguous MIX map member");
     auto lower = ini_from_transfer_bytes(
-        mix_of({testsupport::mix_file("l.map", "[MAP]\nSize=0,0,5,5\n")}), true, rules::ini::IniDialect::Classic);
+        mix_of({testsupport::mix_file("l.map", "[MAP]\nSize=0,0,5,5\n")}), true, kClassic);
     EXPECT_EQ(lower.error().display(), "Invalid transferred map: Ambiguous MIX map member");
 
-    auto binary_member = ini_from_transfer_bytes(mix_of({testsupport::mix_file("b.map", std::string("[Map]\n\x01", 8))}), true, rules::ini::IniDialect::Classic);
+    auto binary_member = ini_from_transfer_bytes(mix_of({testsupport::mix_file("b.map", std::string("[Map]\n\x01", 8))}), true, kClassic);
     EXPECT_EQ(binary_member.error().display(), "Invalid transferred map: INI contains binary control bytes");
 }
 
 TEST(MapFileTest, ArchiveBudgets) {
     std::vector<testsupport::MixFile> files;
     for (int i = 0; i < 65; ++i) files.push_back(testsupport::mix_file("f" + std::to_string(i) + ".ini", "[A]\nB=1\n"));
-    auto over = ini_from_file_bytes(mix_of(files), rules::ini::IniDialect::Classic);
+    auto over = ini_from_file_bytes(mix_of(files), kClassic);
     ASSERT_FALSE(over);
     EXPECT_EQ(over.error().display(), "MIX map selection exceeds its parsing budget");
-    EXPECT_EQ(ini_from_transfer_bytes(mix_of(files), true, rules::ini::IniDialect::Classic).error().display(),
+    EXPECT_EQ(ini_from_transfer_bytes(mix_of(files), true, kClassic).error().display(),
               "MIX map selection exceeds its parsing budget");
     files.pop_back();
-    auto none = ini_from_file_bytes(mix_of(files), rules::ini::IniDialect::Classic);
+    auto none = ini_from_file_bytes(mix_of(files), kClassic);
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error().display(), "No [IsoMapPack5] data in map");
-    EXPECT_EQ(ini_from_file_bytes(mix_of({}), rules::ini::IniDialect::Classic).error().display(), "No [IsoMapPack5] data in map");
+    EXPECT_EQ(ini_from_file_bytes(mix_of({}), kClassic).error().display(), "No [IsoMapPack5] data in map");
     // Members above 32 MiB in total are not examined.
     std::vector<testsupport::MixFile> large = {testsupport::mix_file("a.ini", std::string(20u << 20, ' ')),
                                                testsupport::mix_file("b.ini", std::string(13u << 20, ' '))};
-    EXPECT_EQ(ini_from_file_bytes(mix_of(large), rules::ini::IniDialect::Classic).error().display(), "MIX map selection exceeds its parsing budget");
+    EXPECT_EQ(ini_from_file_bytes(mix_of(large), kClassic).error().display(), "MIX map selection exceeds its parsing budget");
 }
 
 }  // namespace

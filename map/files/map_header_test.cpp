@@ -8,7 +8,9 @@
 namespace zarnik::map::files {
 namespace {
 
-rules::ini::IniFile ini(std::string_view text) { return rules::ini::IniFile::from_str(text, rules::ini::IniDialect::Classic); }
+constexpr auto kClassic = rules::ini::IniDialect::Classic;
+
+rules::ini::IniFile ini(std::string_view text) { return rules::ini::IniFile::from_str(text, kClassic); }
 
 TEST(MapHeaderTest, ReadsSizeLocalSizeTheaterAndFill) {
     struct Case {

@@ -12,6 +12,8 @@
 namespace zarnik::map::files {
 namespace {
 
+constexpr auto kClassic = rules::ini::IniDialect::Classic;
+
 namespace fs = std::filesystem;
 
 std::string good_map(std::string_view name) {
@@ -24,7 +26,7 @@ TEST(BundledMapTest, IsOurOwnSnowMapAndLoads) {
     EXPECT_FALSE(bundled_map_bytes("zarn-ice-lake"));
     EXPECT_EQ(bytes->back(), '\n');
     EXPECT_EQ((*bytes)[0], ';');
-    auto map = MapFile::from_bytes(*bytes, rules::ini::IniDialect::Classic);
+    auto map = MapFile::from_bytes(*bytes, kClassic);
     ASSERT_TRUE(map) << map.error().display();
     EXPECT_EQ(map->header.theater, "SNOW");
     EXPECT_EQ(map->header.width, 64);
@@ -71,24 +73,24 @@ TEST(MapLoadTest, LookupSequence) {
     ASSERT_TRUE(mix);
     store->append_registered_archive({"maps01.mix", std::move(*mix)});
 
-    auto loose = load_map_by_name_or_path_with_assets(game, "loose", &*store, rules::ini::IniDialect::Classic);
+    auto loose = load_map_by_name_or_path_with_assets(game, "loose", &*store, kClassic);
     ASSERT_TRUE(loose) << loose.error().display();
     EXPECT_EQ(loose->map.basic.name, "Loose");
     EXPECT_TRUE(std::holds_alternative<map_source::Loose>(loose->source));
 
     // A broken loose file gives way to the archive's map.
-    auto archived = load_map_by_name_or_path_with_assets(game, "broken.map", &*store, rules::ini::IniDialect::Classic);
+    auto archived = load_map_by_name_or_path_with_assets(game, "broken.map", &*store, kClassic);
     ASSERT_TRUE(archived) << archived.error().display();
     EXPECT_EQ(archived->map.basic.name, "Archive");
     const auto& m = std::get<map_source::Mix>(archived->source);
     EXPECT_EQ(m.logical_name, "broken.map");
     EXPECT_EQ(m.source_archive, "maps01.mix");
     // Without the archive the loose file's own error is reported.
-    auto alone = load_map_by_name_or_path_with_assets(game, "broken.map", nullptr, rules::ini::IniDialect::Classic);
+    auto alone = load_map_by_name_or_path_with_assets(game, "broken.map", nullptr, kClassic);
     ASSERT_FALSE(alone);
     EXPECT_EQ(alone.error().display(), "Missing [Map] section in map");
 
-    auto bundled = load_map_by_name_or_path_with_assets(game, "zarn-ice-lake", &*store, rules::ini::IniDialect::Classic);
+    auto bundled = load_map_by_name_or_path_with_assets(game, "zarn-ice-lake", &*store, kClassic);
     ASSERT_TRUE(bundled) << bundled.error().display();
     const auto& b = std::get<map_source::Bundled>(bundled->source);
     EXPECT_EQ(b.logical_name, "zarn-ice-lake.map");
@@ -98,7 +100,7 @@ TEST(MapLoadTest, LookupSequence) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().display(),
               "Map 'nothing.map' not found (checked the retail root and .mmx/.vko/.map/.mpr/.vkm variants)");
-    auto ini = load_map_ini_by_name_or_path_with_assets(game, "packed", &*store, rules::ini::IniDialect::Classic);
+    auto ini = load_map_ini_by_name_or_path_with_assets(game, "packed", &*store, kClassic);
     ASSERT_TRUE(ini);
     EXPECT_NE(ini->ini.section("Map"), nullptr);
 }
@@ -109,19 +111,19 @@ TEST(MapLoadTest, SavedMapIsCheckedWhenReread) {
     const fs::path path = dir.write("game/saved.map", good_map("Saved"));
     auto first = map_source_identity(game, "saved.map", nullptr);
     ASSERT_TRUE(first);
-    auto again = reread_saved_map_ini(*first, game, std::nullopt, nullptr, rules::ini::IniDialect::Classic);
+    auto again = reread_saved_map_ini(*first, game, std::nullopt, nullptr, kClassic);
     ASSERT_TRUE(again) << again.error().display();
     ASSERT_TRUE(*again);
     dir.write("game/saved.map", good_map("Changed"));
-    auto changed = reread_saved_map_ini(*first, game, std::nullopt, nullptr, rules::ini::IniDialect::Classic);
+    auto changed = reread_saved_map_ini(*first, game, std::nullopt, nullptr, kClassic);
     ASSERT_FALSE(changed);
     EXPECT_EQ(changed.error().display(),
               "the map file " + path.string() + " is not the one the game was saved on");
-    auto generated = reread_saved_map_ini(map_source::Generated{"x.sed", std::nullopt}, game, std::nullopt, nullptr, rules::ini::IniDialect::Classic);
+    auto generated = reread_saved_map_ini(map_source::Generated{"x.sed", std::nullopt}, game, std::nullopt, nullptr, kClassic);
     ASSERT_TRUE(generated);
     EXPECT_FALSE(*generated);
     auto bundled = map_source_identity(game, "zarn-ice-lake.map", nullptr);
-    EXPECT_TRUE(*reread_saved_map_ini(*bundled, game, std::nullopt, nullptr, rules::ini::IniDialect::Classic));
+    EXPECT_TRUE(*reread_saved_map_ini(*bundled, game, std::nullopt, nullptr, kClassic));
 }
 
 TEST(MapLoadTest, MmxListLoadsTheFirstGoodFile) {
@@ -130,7 +132,7 @@ TEST(MapLoadTest, MmxListLoadsTheFirstGoodFile) {
     dir.write("good.mmx", good_map("Good"));
     MapLogCapture log;
     const std::vector<std::string> names = {"none.mmx", "bad.mmx", "good.mmx"};
-    auto map = try_load_mmx(dir.path(), names, rules::ini::IniDialect::Classic);
+    auto map = try_load_mmx(dir.path(), names, kClassic);
     ASSERT_TRUE(map);
     EXPECT_EQ(map->map.basic.name, "Good");
     const auto warnings = log.at(map_log::Level::Warn);
@@ -141,7 +143,7 @@ TEST(MapLoadTest, MmxListLoadsTheFirstGoodFile) {
     EXPECT_TRUE(log.has(map_log::Level::Info, "Loaded map from good.mmx"));
     MapLogCapture quiet;
     const std::vector<std::string> none = {"a.mmx"};
-    auto failed = try_load_mmx(dir.path(), none, rules::ini::IniDialect::Classic);
+    auto failed = try_load_mmx(dir.path(), none, kClassic);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().display(), "No .mmx map files found in " + dir.path().string());
     EXPECT_TRUE(quiet.lines.empty());

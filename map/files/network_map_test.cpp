@@ -13,6 +13,8 @@
 namespace zarnik::map::files {
 namespace {
 
+constexpr auto kClassic = rules::ini::IniDialect::Classic;
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -37,41 +39,41 @@ TEST(NetworkMapTest, NamesFromPeersAreCheckedBeforeAnySearch) {
     const std::string text(good.begin(), good.end());
     dir.write("secret.map", text);
     for (std::string name : {(dir / "secret.map").string(), std::string("../secret.map"), std::string("a/../../secret.map")}) {
-        auto r = load_network_map_ini(game, name, nullptr, rules::ini::IniDialect::Classic);
+        auto r = load_network_map_ini(game, name, nullptr, kClassic);
         ASSERT_FALSE(r) << name;
         EXPECT_EQ(r.error().display(), "invalid logical multiplayer map name");
     }
     dir.write("game/ok.map", text);
-    auto ok = load_network_map_ini(game, "ok.map", nullptr, rules::ini::IniDialect::Classic);
+    auto ok = load_network_map_ini(game, "ok.map", nullptr, kClassic);
     ASSERT_TRUE(ok) << ok.error().display();
     EXPECT_NE(ok->ini.section("Map"), nullptr);
     dir.write("game/huge.map", std::string(kMapTransferLimit + 1, ' '));
-    EXPECT_EQ(load_network_map_ini(game, "huge.map", nullptr, rules::ini::IniDialect::Classic).error().display(), "map exceeds transfer size limit");
+    EXPECT_EQ(load_network_map_ini(game, "huge.map", nullptr, kClassic).error().display(), "map exceeds transfer size limit");
 }
 
 TEST(NetworkMapTest, DigestIgnoresTheDigestSectionAndContentIsChecked) {
-    const auto a = rules::ini::IniFile::from_bytes(map_bytes("[Digest]\n1=AAAA\n"), rules::ini::IniDialect::Classic);
-    const auto b = rules::ini::IniFile::from_bytes(map_bytes("[Digest]\n1=BBBB\n"), rules::ini::IniDialect::Classic);
-    const auto c = rules::ini::IniFile::from_bytes(map_bytes("[Basic]\nName=x\n"), rules::ini::IniDialect::Classic);
-    EXPECT_EQ(effective_network_map_digest(a, false, false, rules::ini::IniDialect::Classic), effective_network_map_digest(b, false, false, rules::ini::IniDialect::Classic));
-    EXPECT_NE(effective_network_map_digest(a, false, false, rules::ini::IniDialect::Classic), effective_network_map_digest(c, false, false, rules::ini::IniDialect::Classic));
-    EXPECT_EQ(effective_network_map_digest(a, false, false, rules::ini::IniDialect::Classic).size(), 64u);
+    const auto a = rules::ini::IniFile::from_bytes(map_bytes("[Digest]\n1=AAAA\n"), kClassic);
+    const auto b = rules::ini::IniFile::from_bytes(map_bytes("[Digest]\n1=BBBB\n"), kClassic);
+    const auto c = rules::ini::IniFile::from_bytes(map_bytes("[Basic]\nName=x\n"), kClassic);
+    EXPECT_EQ(effective_network_map_digest(a, false, false, kClassic), effective_network_map_digest(b, false, false, kClassic));
+    EXPECT_NE(effective_network_map_digest(a, false, false, kClassic), effective_network_map_digest(c, false, false, kClassic));
+    EXPECT_EQ(effective_network_map_digest(a, false, false, kClassic).size(), 64u);
     EXPECT_TRUE(validate_network_map_content(a, false));
-    EXPECT_EQ(validate_network_map_content(rules::ini::IniFile::from_str("[A]\nB=1\n", rules::ini::IniDialect::Classic), false).error().display(),
+    EXPECT_EQ(validate_network_map_content(rules::ini::IniFile::from_str("[A]\nB=1\n", kClassic), false).error().display(),
               "Missing [Map] section in map");
-    EXPECT_TRUE(validate_network_map_content(rules::ini::IniFile::from_str("[A]\nB=1\n", rules::ini::IniDialect::Classic), true));
+    EXPECT_TRUE(validate_network_map_content(rules::ini::IniFile::from_str("[A]\nB=1\n", kClassic), true));
 }
 
 TEST(NetworkMapTest, DecodesReceivedObjectsByKind) {
-    EXPECT_TRUE(decode_transfer(map_bytes(), CacheKind::Map, rules::ini::IniDialect::Classic));
-    EXPECT_EQ(decode_transfer(testsupport::to_bytes("[A]\nB=1\n"), CacheKind::Map, rules::ini::IniDialect::Classic).error().display(),
+    EXPECT_TRUE(decode_transfer(map_bytes(), CacheKind::Map, kClassic));
+    EXPECT_EQ(decode_transfer(testsupport::to_bytes("[A]\nB=1\n"), CacheKind::Map, kClassic).error().display(),
               "Missing [Map] section in map");
-    EXPECT_EQ(decode_transfer(testsupport::to_bytes("[A]\nB=1\n"), CacheKind::Seed, rules::ini::IniDialect::Classic).error().display(),
+    EXPECT_EQ(decode_transfer(testsupport::to_bytes("[A]\nB=1\n"), CacheKind::Seed, kClassic).error().display(),
               "random-map seed options missing");
-    EXPECT_TRUE(decode_transfer(testsupport::to_bytes("[RandomMap]\nNumPlayers=2\n"), CacheKind::Seed, rules::ini::IniDialect::Classic));
-    EXPECT_EQ(decode_transfer(Bytes{0, 0, 1}, CacheKind::Seed, rules::ini::IniDialect::Classic).error().display(),
+    EXPECT_TRUE(decode_transfer(testsupport::to_bytes("[RandomMap]\nNumPlayers=2\n"), CacheKind::Seed, kClassic));
+    EXPECT_EQ(decode_transfer(Bytes{0, 0, 1}, CacheKind::Seed, kClassic).error().display(),
               "Invalid transferred map: seed must be plaintext INI");
-    EXPECT_EQ(decode_transfer(map_bytes(), CacheKind::RoomRules, rules::ini::IniDialect::Classic).error().display(),
+    EXPECT_EQ(decode_transfer(map_bytes(), CacheKind::RoomRules, kClassic).error().display(),
               "room rules are installed in memory");
 
     struct Case {
@@ -90,13 +92,13 @@ TEST(NetworkMapTest, DecodesReceivedObjectsByKind) {
         {pcx_header(1024, 1024, 3, 4000), "preview dimensions exceed limit"},
     };
     for (const auto& c : cases) {
-        auto r = decode_transfer(c.bytes, CacheKind::Picture, rules::ini::IniDialect::Classic);
+        auto r = decode_transfer(c.bytes, CacheKind::Picture, kClassic);
         ASSERT_FALSE(r) << c.error;
         EXPECT_EQ(r.error().display(), c.error);
     }
     // 2048 x 1024 with one plane of 2048 bytes a line passes the header checks
     // (and then fails in the reader, as its scan is missing).
-    auto sized = decode_transfer(pcx_header(2048, 1024, 1, 2048), CacheKind::Picture, rules::ini::IniDialect::Classic);
+    auto sized = decode_transfer(pcx_header(2048, 1024, 1, 2048), CacheKind::Picture, kClassic);
     ASSERT_FALSE(sized);
     EXPECT_NE(sized.error().display(), "preview dimensions exceed limit");
 
@@ -104,7 +106,7 @@ TEST(NetworkMapTest, DecodesReceivedObjectsByKind) {
     palette[3] = 200;
     palette[4] = 100;
     palette[5] = 50;
-    auto picture = decode_transfer(testsupport::write_paletted_pcx(3, 2, {0, 1, 0, 1, 1, 0}, palette), CacheKind::Picture, rules::ini::IniDialect::Classic);
+    auto picture = decode_transfer(testsupport::write_paletted_pcx(3, 2, {0, 1, 0, 1, 1, 0}, palette), CacheKind::Picture, kClassic);
     ASSERT_TRUE(picture) << picture.error().display();
     const auto& p = std::get<TransferPicture>(*picture);
     EXPECT_EQ(p.width, 3u);
@@ -118,35 +120,35 @@ TEST(NetworkMapTest, InstallAndLoadBackThroughTheCache) {
     const Bytes bytes = map_bytes();
     const std::string digest = util::codecs::sha256_hex(bytes);
 
-    EXPECT_EQ(install_received_asset(cache, bytes, "nope", bytes.size(), CacheKind::Map, rules::ini::IniDialect::Classic).error().display(),
+    EXPECT_EQ(install_received_asset(cache, bytes, "nope", bytes.size(), CacheKind::Map, kClassic).error().display(),
               "invalid map source identity");
-    EXPECT_EQ(install_received_asset(cache, bytes, digest, bytes.size() + 1, CacheKind::Map, rules::ini::IniDialect::Classic).error().display(),
+    EXPECT_EQ(install_received_asset(cache, bytes, digest, bytes.size() + 1, CacheKind::Map, kClassic).error().display(),
               "invalid received map length");
     Bytes other = bytes;
     other.back() = '#';
-    EXPECT_EQ(install_received_asset(cache, other, digest, other.size(), CacheKind::Map, rules::ini::IniDialect::Classic).error().display(),
+    EXPECT_EQ(install_received_asset(cache, other, digest, other.size(), CacheKind::Map, kClassic).error().display(),
               "received map checksum differs");
     EXPECT_FALSE(fs::exists(cache));  // nothing stored before the checks pass
 
-    auto first = install_received_asset(cache, bytes, digest, bytes.size(), CacheKind::Map, rules::ini::IniDialect::Classic);
+    auto first = install_received_asset(cache, bytes, digest, bytes.size(), CacheKind::Map, kClassic);
     ASSERT_TRUE(first) << first.error().display();
     const auto& loose = std::get<map_source::Loose>(first->source);
     EXPECT_TRUE(loose.pin);
     const auto written = fs::last_write_time(loose.path);
-    auto second = install_received_asset(cache, bytes, digest, bytes.size(), CacheKind::Map, rules::ini::IniDialect::Classic);
+    auto second = install_received_asset(cache, bytes, digest, bytes.size(), CacheKind::Map, kClassic);
     ASSERT_TRUE(second);
     EXPECT_EQ(fs::last_write_time(loose.path), written);  // written once
 
-    auto back = load_received_asset(cache, digest, bytes.size(), CacheKind::Map, rules::ini::IniDialect::Classic);
+    auto back = load_received_asset(cache, digest, bytes.size(), CacheKind::Map, kClassic);
     ASSERT_TRUE(back) << back.error().display();
     EXPECT_EQ(back->source, first->source);
-    EXPECT_EQ(load_received_asset(cache, digest, 0, CacheKind::Map, rules::ini::IniDialect::Classic).error().display(), "invalid cached map identity");
+    EXPECT_EQ(load_received_asset(cache, digest, 0, CacheKind::Map, kClassic).error().display(), "invalid cached map identity");
 
     std::ofstream(loose.path, std::ios::binary | std::ios::trunc) << std::string(bytes.size(), 'x');
-    EXPECT_EQ(load_received_asset(cache, digest, bytes.size(), CacheKind::Map, rules::ini::IniDialect::Classic).error().display(),
+    EXPECT_EQ(load_received_asset(cache, digest, bytes.size(), CacheKind::Map, kClassic).error().display(),
               "cached map identity differs");
     EXPECT_TRUE(fs::exists(loose.path));
-    EXPECT_FALSE(load_received_asset(dir / "no-cache", digest, bytes.size(), CacheKind::Map, rules::ini::IniDialect::Classic));
+    EXPECT_FALSE(load_received_asset(dir / "no-cache", digest, bytes.size(), CacheKind::Map, kClassic));
 }
 
 TEST(NetworkMapTest, SendTimeReadChecksTheAnnouncedBytes) {

@@ -12,6 +12,8 @@
 namespace zarnik::map::files {
 namespace {
 
+constexpr auto kClassic = rules::ini::IniDialect::Classic;
+
 using testsupport::IsoRecord;
 using testsupport::MapBytes;
 
@@ -36,7 +38,7 @@ MapBytes liblzo_blocks(const MapBytes& raw, std::size_t block = 8192) {
 }
 
 rules::ini::IniFile ini_with(std::string_view section, const MapBytes& stream, std::string_view extra = {}) {
-    return rules::ini::IniFile::from_str(testsupport::packed_section(section, stream) + std::string(extra), rules::ini::IniDialect::Classic);
+    return rules::ini::IniFile::from_str(testsupport::packed_section(section, stream) + std::string(extra), kClassic);
 }
 
 TEST(IsoMapPackTest, LiblzoStreamsDecodeToTheRecords) {
@@ -125,7 +127,7 @@ TEST(IsoMapPackTest, BudgetZeroHeaderAndMissingSection) {
     ASSERT_TRUE(stopped);
     EXPECT_EQ(stopped->cells.size(), 1u);
 
-    auto missing = parse_iso_map_pack(rules::ini::IniFile::from_str("[Map]\nSize=0,0,4,4\n", rules::ini::IniDialect::Classic), 4, 4);
+    auto missing = parse_iso_map_pack(rules::ini::IniFile::from_str("[Map]\nSize=0,0,4,4\n", kClassic), 4, 4);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().display(), "No [IsoMapPack5] data in map");
 }
@@ -143,7 +145,7 @@ TEST(OverlayPackTest, EntriesDataAndZeroHeaders) {
     id_stream.insert(id_stream.end(), rest.begin(), rest.end());
     const auto ini = rules::ini::IniFile::from_str(testsupport::packed_section("OverlayPack", id_stream) +
                                               testsupport::packed_section("OverlayDataPack",
-                                                                          testsupport::lcw_literal_blocks(data)), rules::ini::IniDialect::Classic);
+                                                                          testsupport::lcw_literal_blocks(data)), kClassic);
     MapLogCapture log;
     auto packs = parse_overlay_packs(ini, false);
     ASSERT_EQ(packs.entries.size(), 3u);
@@ -161,7 +163,7 @@ TEST(OverlayPackTest, EntriesDataAndZeroHeaders) {
 TEST(OverlayPackTest, OversizedBlocksAreDroppedNotFatal) {
     // The pack is cut at one byte per cell.
     MapBytes big(262144 + 5000, 7);
-    auto cut = decode_pack_section(rules::ini::IniFile::from_str(testsupport::packed_section("OverlayPack", testsupport::lcw_literal_blocks(big)), rules::ini::IniDialect::Classic), "OverlayPack", false);
+    auto cut = decode_pack_section(rules::ini::IniFile::from_str(testsupport::packed_section("OverlayPack", testsupport::lcw_literal_blocks(big)), kClassic), "OverlayPack", false);
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->size(), 262144u);
 
@@ -170,7 +172,7 @@ TEST(OverlayPackTest, OversizedBlocksAreDroppedNotFatal) {
     auto b = testsupport::raw_block(1, 9000, {0x80});
     blocks.insert(blocks.end(), b.begin(), b.end());
     MapLogCapture log;
-    auto refused = parse_overlay_packs(rules::ini::IniFile::from_str(testsupport::packed_section("OverlayPack", blocks), rules::ini::IniDialect::Classic), false);
+    auto refused = parse_overlay_packs(rules::ini::IniFile::from_str(testsupport::packed_section("OverlayPack", blocks), kClassic), false);
     EXPECT_TRUE(refused.identity.bytes.empty());
     EXPECT_FALSE(refused.identity.large);
     EXPECT_TRUE(log.has(map_log::Level::Warn,
@@ -202,7 +204,7 @@ TEST(OverlayPackTest, SlotIsTakenOnce) {
 
 TEST(TerrainSmudgeTest, KeysCellsAndSkippedLines) {
     const auto ini = rules::ini::IniFile::from_str(
-        "[Terrain]\n35270=TREE01\n12=\n[Smudge]\n0=cr1,10,20,0\n1=cr1,10,20,1\n2=cr1,10\n3=bib2,5,6\n", rules::ini::IniDialect::Classic);
+        "[Terrain]\n35270=TREE01\n12=\n[Smudge]\n0=cr1,10,20,0\n1=cr1,10,20,1\n2=cr1,10\n3=bib2,5,6\n", kClassic);
     auto four = parse_terrain_objects(ini, 4);
     ASSERT_EQ(four.size(), 1u);
     EXPECT_EQ(four[0], (TerrainObject{270, 35, "TREE01"}));
@@ -214,7 +216,7 @@ TEST(TerrainSmudgeTest, KeysCellsAndSkippedLines) {
     EXPECT_EQ(smudges[0], (MapSmudgeEntry{"CR1", 10, 20}));
     EXPECT_EQ(smudges[1], (MapSmudgeEntry{"BIB2", 5, 6}));
     MapLogCapture log;
-    EXPECT_TRUE(parse_terrain_objects(rules::ini::IniFile::from_str("[Map]\nA=1\n", rules::ini::IniDialect::Classic), 4).empty());
+    EXPECT_TRUE(parse_terrain_objects(rules::ini::IniFile::from_str("[Map]\nA=1\n", kClassic), 4).empty());
     EXPECT_TRUE(log.has(map_log::Level::Trace, "No [Terrain] section in map"));
 }
 

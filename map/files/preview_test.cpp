@@ -9,6 +9,8 @@
 namespace zarnik::map::files {
 namespace {
 
+constexpr auto kClassic = rules::ini::IniDialect::Classic;
+
 std::string pack_text(const std::vector<std::uint8_t>& rgb) {
     return util::codecs::base64_encode(util::codecs::lzo::compress_chunks(rgb, 8192));
 }
@@ -46,7 +48,7 @@ TEST(PreviewTest, DecodesPixelsAndReportsEachFault) {
 TEST(PreviewTest, SectionSummaryAndLoaderView) {
     const std::vector<std::uint8_t> rgb(12, 9);
     auto ini = rules::ini::IniFile::from_str("[Preview]\nSize=0,0,2,2\n[PreviewPack]\n1=" + pack_text(rgb) +
-                                        "\n[Header]\nNumCoopHumanStartSpots=3\n", rules::ini::IniDialect::Classic);
+                                        "\n[Header]\nNumCoopHumanStartSpots=3\n", kClassic);
     auto s = parse_preview_section(ini);
     EXPECT_EQ(s.size, (std::pair<std::int32_t, std::int32_t>{2, 2}));
     EXPECT_TRUE(s.has_packed_preview);
@@ -57,7 +59,7 @@ TEST(PreviewTest, SectionSummaryAndLoaderView) {
     EXPECT_EQ((*picture)->width, 2u);
 
     // Too large a size: no picture and no error, from the loader's view.
-    auto large = rules::ini::IniFile::from_str("[Preview]\nSize=0,0,2049,2\n[PreviewPack]\n1=" + pack_text(rgb) + "\n", rules::ini::IniDialect::Classic);
+    auto large = rules::ini::IniFile::from_str("[Preview]\nSize=0,0,2049,2\n[PreviewPack]\n1=" + pack_text(rgb) + "\n", kClassic);
     EXPECT_FALSE(parse_preview_section(large).size);
     auto none = decode_preview_image_from_ini(large);
     ASSERT_TRUE(none);
@@ -67,7 +69,7 @@ TEST(PreviewTest, SectionSummaryAndLoaderView) {
     header.read_ini(ini);
     EXPECT_EQ(header.coop_human_start_spots, 3u);
     ScenarioStartHeader untouched{7};
-    untouched.read_ini(rules::ini::IniFile::from_str("[Header]\nNumCoopHumanStartSpots=$zz\n", rules::ini::IniDialect::Classic));
+    untouched.read_ini(rules::ini::IniFile::from_str("[Header]\nNumCoopHumanStartSpots=$zz\n", kClassic));
     EXPECT_EQ(untouched.coop_human_start_spots, 7u);
 }
 

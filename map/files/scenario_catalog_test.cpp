@@ -10,6 +10,8 @@
 namespace zarnik::map::files {
 namespace {
 
+constexpr auto kClassic = rules::ini::IniDialect::Classic;
+
 namespace fs = std::filesystem;
 using Store = assets::store::AssetStore<assets::store::NoRoomInis>;
 
@@ -45,7 +47,7 @@ TEST(ScenarioCatalogTest, PktLooseAndPackSources) {
     dir.write("game/pack1.vko", std::string(pack.begin(), pack.end()));
     auto store = Store::from_ini_probe_root(game);
     ASSERT_TRUE(store);
-    auto records = skirmish_scenario_records_in(game, *store, nullptr, dir / "down", rules::ini::IniDialect::Classic);
+    auto records = skirmish_scenario_records_in(game, *store, nullptr, dir / "down", kClassic);
     ASSERT_TRUE(records) << records.error().display();
     const std::vector<std::string> want = {
         "lake.MAP|Maps:Lake",        // stock PKT, the key stands for the title without a string table
@@ -72,16 +74,16 @@ TEST(ScenarioCatalogTest, EmptyCatalogFallsBackToTheGameFolderListing) {
     dir.write("game/broken.mmx", "not a map");
     auto store = Store::from_ini_probe_root(game);
     ASSERT_TRUE(store);
-    auto records = skirmish_scenario_records_in(game, *store, nullptr, std::nullopt, rules::ini::IniDialect::Classic);
+    auto records = skirmish_scenario_records_in(game, *store, nullptr, std::nullopt, kClassic);
     ASSERT_TRUE(records);
     auto got = names(*records);
     std::sort(got.begin(), got.end() - 1);
     EXPECT_EQ(got, (std::vector<std::string>{"broken.mmx|broken.mmx", "one.map|One", "zarn-ice-lake.map|Ice Lake"}));
 
-    auto entries = list_available_maps_in(game, &*store, rules::ini::IniDialect::Classic);
+    auto entries = list_available_maps_in(game, &*store, kClassic);
     ASSERT_TRUE(entries);
     EXPECT_EQ(entries->size(), 2u);
-    EXPECT_FALSE(list_available_maps_in(dir / "missing", nullptr, rules::ini::IniDialect::Classic));
+    EXPECT_FALSE(list_available_maps_in(dir / "missing", nullptr, kClassic));
 }
 
 TEST(ScenarioCatalogTest, TitlesAndRelabelling) {

@@ -8,6 +8,8 @@
 namespace zarnik::map::files {
 namespace {
 
+constexpr auto kClassic = rules::ini::IniDialect::Classic;
+
 using Store = assets::store::AssetStore<assets::store::NoRoomInis>;
 
 TEST(SkirmishModesTest, RowsOverridesAndOrder) {
@@ -22,7 +24,7 @@ TEST(SkirmishModesTest, RowsOverridesAndOrder) {
     auto store = Store::from_ini_probe_root(dir.path());
     ASSERT_TRUE(store);
     MapLogCapture log;
-    auto modes = skirmish_modes_from_assets(*store, rules::ini::IniDialect::Classic);
+    auto modes = skirmish_modes_from_assets(*store, kClassic);
     ASSERT_TRUE(modes) << modes.error().display();
     ASSERT_EQ(modes->size(), 4u);
     EXPECT_EQ((*modes)[0].id, 1);
@@ -46,7 +48,7 @@ TEST(SkirmishModesTest, RowsOverridesAndOrder) {
     testsupport::TempDir empty("zarnik-modes-empty");
     empty.write("readme.txt", "x");
     auto none = Store::from_ini_probe_root(empty.path());
-    EXPECT_EQ(skirmish_modes_from_assets(*none, rules::ini::IniDialect::Classic).error().display(),
+    EXPECT_EQ(skirmish_modes_from_assets(*none, kClassic).error().display(),
               "MPModesMD.ini is missing from the configured archive stack");
 }
 

@@ -5,7 +5,9 @@
 namespace zarnik::map::files {
 namespace {
 
-rules::ini::IniFile ini(std::string_view text) { return rules::ini::IniFile::from_str(text, rules::ini::IniDialect::Classic); }
+constexpr auto kClassic = rules::ini::IniDialect::Classic;
+
+rules::ini::IniFile ini(std::string_view text) { return rules::ini::IniFile::from_str(text, kClassic); }
 
 TEST(WaypointsTest, KeysValuesAndRanges) {
     auto w = parse_waypoints(ini("[Waypoints]\n0=0\n1=42099\n702=5005\n18277=5005\n18278=5005\n0702=1\n+703=1\n"
@@ -43,7 +45,7 @@ TEST(WaypointsTest, StartPositionsAndCapacity) {
     EXPECT_EQ(first_multiplayer_start(w)->index, 0u);
     EXPECT_FALSE(first_multiplayer_start({{9, {9, 1, 1}}}));
 
-    auto capacity = [](std::string text) { return skirmish_player_capacity(rules::ini::IniFile::from_str(text, rules::ini::IniDialect::Classic)); };
+    auto capacity = [](std::string text) { return skirmish_player_capacity(rules::ini::IniFile::from_str(text, kClassic)); };
     std::string ten;
     for (int i = 0; i < 10; ++i) ten += std::to_string(i) + "=" + std::to_string(1000 + i) + "\n";
     EXPECT_EQ(capacity("[Basic]\nMaxPlayers=10\n[Waypoints]\n" + ten), 10u);
@@ -58,7 +60,7 @@ TEST(WaypointsTest, StartPositionsAndCapacity) {
     auto from_cells = start_cells_to_waypoints({{5, 6}, {0, 0}, {7, 8}});
     ASSERT_EQ(from_cells.size(), 2u);
     EXPECT_EQ(from_cells[1], (Waypoint{2, 7, 8}));
-    auto section = rules::ini::IniFile::from_str("[Header]\n1=2001\n3=4005\n", rules::ini::IniDialect::Classic);
+    auto section = rules::ini::IniFile::from_str("[Header]\n1=2001\n3=4005\n", kClassic);
     auto numbered = read_numbered_waypoints(*section.section("Header"), 1, 5);
     ASSERT_EQ(numbered.size(), 2u);
     EXPECT_EQ(numbered[1], (Waypoint{3, 5, 4}));
