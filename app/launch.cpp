@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "zarnik_build_info.h"
+#include "zarnik_network_build.h"
 
 namespace zarnik::app {
 

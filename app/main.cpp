@@ -5,6 +5,7 @@
 
 #include "app/launch.h"
 #include "util/fatal.h"
+#include "util/platform/crash_report.h"
 #include "util/platform/logging.h"
 
 int main(int argc, char** argv) {

@@ -1,14 +1,17 @@
 // PNG and APNG pictures on arbitrary bytes: the header read, the frame stream
 // to its end and the whole decode, plus the measurements that open files.
+// Chunk CRCs are recomputed on the mutated input so mutations reach the decoder.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "assets/formats/picture_file.h"
+#include "checksums.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zarnik::assets::formats;
-    const std::vector<std::uint8_t> bytes(data, data + size);  // exact size, so overreads are caught
+    std::vector<std::uint8_t> bytes(data, data + size);  // exact size, so overreads are caught
+    zarnik::fuzz::fix_png_crcs(bytes);
     (void)PictureHeader::read(bytes);
     if (auto stream = FrameStream::open(bytes)) {
         for (int i = 0; i < 64; ++i) {

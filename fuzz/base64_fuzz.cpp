@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (bytes->size() > size) std::abort();
         auto again = zarnik::util::codecs::base64_decode(zarnik::util::codecs::base64_encode(*bytes));
         if (!again || *again != *bytes) std::abort();
-    } else if (bytes.error().empty()) {
+    } else if (bytes.error().display().empty()) {
         std::abort();
     }
     std::size_t count = 0;

@@ -1,6 +1,7 @@
 // Mod packages are ZIP archives from the internet: the merge either refuses
 // an archive with a message or lays plain files and folders, all inside the
-// destination folder and never a link, within its entry budget.
+// destination folder and never a link, within its entry budget. Stored
+// entries' CRCs are recomputed on the mutated input, so extraction runs.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "util/packaging/mod_package_native.h"
 #include "util/platform/temp_folder.h"
+#include "checksums.h"
 
 namespace fs = std::filesystem;
 using namespace zarnik::util::packaging;
@@ -28,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path zip = work.path() / "part.zip";
     {
         std::ofstream out(zip, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        std::vector<std::uint8_t> bytes(data, data + size);
+        zarnik::fuzz::fix_zip_crcs(bytes);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     auto dest = TempFolder::create_in(work.path(), "dest-");
     if (!dest) std::abort();

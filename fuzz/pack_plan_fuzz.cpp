@@ -1,11 +1,14 @@
 // Game-data packs are ZIP files the player picks: the planner either refuses
 // the archive with a message or names one game folder that is a plain folder
 // name, and every entry it would unpack stays inside the staging folder.
+// Stored entries' CRCs are recomputed on the mutated input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
+#include "checksums.h"
 #include "util/packaging/resource_pack.h"
 #include "util/packaging/zip_archive.h"
 #include "util/text/relative_path.h"
@@ -13,7 +16,9 @@
 using namespace zarnik::util::packaging;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto archive = zip_archive::Archive::open_memory(std::span<const std::uint8_t>(data, size));
+    std::vector<std::uint8_t> bytes(data, data + size);
+    zarnik::fuzz::fix_zip_crcs(bytes);
+    auto archive = zip_archive::Archive::open_memory(std::span<const std::uint8_t>(bytes));
     if (!archive) {
         if (archive.error().display().empty()) std::abort();
         return 0;

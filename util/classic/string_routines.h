@@ -45,18 +45,9 @@ inline void ascii_uppercase_in_place(char* bytes, std::size_t count) noexcept {
 }  // namespace detail
 
 // True when the two names are equal with ASCII letters folded (letters outside
-// ASCII keep their case): the classic comparison of names.
-inline bool eq_ignore_ascii_case(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto x = static_cast<unsigned char>(a[i]);
-        auto y = static_cast<unsigned char>(b[i]);
-        if (x >= 0x61 && x <= 0x7A) x &= 0xDF;
-        if (y >= 0x61 && y <= 0x7A) y &= 0xDF;
-        if (x != y) return false;
-    }
-    return true;
-}
+// ASCII keep their case): the classic comparison of names, which is the shared
+// one of util/text/ascii.h.
+inline bool eq_ignore_ascii_case(std::string_view a, std::string_view b) noexcept { return text::ascii::iequals(a, b); }
 
 // Names up to this many bytes are upper-cased in a stack buffer.
 inline constexpr std::size_t kUppercaseStackBytes = 64;

@@ -155,7 +155,12 @@ TEST(NativeFloatBits, CarryTheExactPattern) {
     EXPECT_EQ(NativeF32Bits::from_f32(-0.0f).bits, 0x80000000u);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(NativeF32Bits{0x7FC00001}.to_f32()), 0x7FC00001u);
     EXPECT_EQ(NativeF64Bits::from_f64(0.1).bits, 0x3FB999999999999Au);
-    EXPECT_EQ(NativeF64Bits{0x7FF8000000000001}, NativeF64Bits{0x7FF8000000000001});
+    // Equality is of the bit pattern, not of the value: a NaN with its payload
+    // equals itself, and the two zeros differ.
+    const double nan = std::bit_cast<double>(std::uint64_t{0x7FF8000000000001});
+    EXPECT_EQ(NativeF64Bits::from_f64(nan), NativeF64Bits{0x7FF8000000000001});
+    EXPECT_NE(NativeF64Bits::from_f64(nan), NativeF64Bits{0x7FF8000000000002});
+    EXPECT_NE(NativeF64Bits::from_f64(0.0), NativeF64Bits::from_f64(-0.0));
 }
 
 // The arithmetic is usable in constant expressions (tables built at compile time).

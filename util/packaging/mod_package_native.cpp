@@ -10,7 +10,6 @@
 
 #include <fmt/format.h>
 
-#include "util/classic/string_routines.h"
 #include "util/text/utf8.h"
 #include "util/packaging/zip_archive.h"
 #include "util/text/ascii.h"
@@ -85,12 +84,12 @@ bool loose_definition(std::string_view lowered) {
 bool ignored(std::string_view name) noexcept {
     if (name.empty()) return false;
     if (name.front() == '.') return true;
-    return classic::eq_ignore_ascii_case(name, "__macosx") || classic::eq_ignore_ascii_case(name, "thumbs.db") || classic::eq_ignore_ascii_case(name, "desktop.ini");
+    return text::ascii::iequals(name, "__macosx") || text::ascii::iequals(name, "thumbs.db") || text::ascii::iequals(name, "desktop.ini");
 }
 
 bool asset_directory(std::string_view name) noexcept {
     for (std::string_view folder : {"ini", "maps", "hd_art", "taunts", "mixfiles", "resources", "widescreen"}) {
-        if (classic::eq_ignore_ascii_case(name, folder)) return true;
+        if (text::ascii::iequals(name, folder)) return true;
     }
     return false;
 }
@@ -143,7 +142,7 @@ std::expected<bool, platform::IoError> is_game_root(const fs::path& folder) {
             if (dot != std::string::npos) {
                 std::string_view extension = std::string_view(name).substr(dot + 1);
                 for (std::string_view known : kExtensions) {
-                    if (classic::eq_ignore_ascii_case(extension, known)) return true;
+                    if (text::ascii::iequals(extension, known)) return true;
                 }
             }
         } else if (S_ISDIR(entry.st_mode) && asset_directory(name)) {
@@ -244,11 +243,10 @@ std::expected<std::optional<Package>, platform::IoError> package(const fs::path&
 std::expected<std::optional<platform::TempFolder>, platform::IoError> prepare(const fs::path& folder, StopFlag stop) {
     ZARNIK_TRY_ASSIGN(auto found, package(folder, stop));
     if (!found) return std::optional<platform::TempFolder>();
-    auto temp = platform::TempFolder::create("zarnik-mod-", 0700);
-    if (!temp) return std::unexpected(temp.error());
-    Merge merge(temp->path(), stop);
-    if (auto ok = (found)->expand(merge); !ok) return std::unexpected(ok.error());  // `temp` deletes itself
-    return std::optional<platform::TempFolder>(std::move(*temp));
+    ZARNIK_TRY_ASSIGN(auto temp, platform::TempFolder::create("zarnik-mod-", 0700));
+    Merge merge(temp.path(), stop);
+    ZARNIK_TRY(found->expand(merge));  // on failure `temp` deletes itself
+    return std::optional<platform::TempFolder>(std::move(temp));
 }
 
 std::expected<void, platform::IoError> Package::expand(Merge& merge) const {
@@ -301,9 +299,8 @@ std::expected<platform::file_system::OwnedFile, platform::IoError> open_target(c
 }  // namespace
 
 std::expected<void, platform::IoError> Merge::zip_part(const Part& part) {
-    auto file = platform::file_system::regular_file(part.path);
-    if (!file) return std::unexpected(file.error());
-    auto archive = packaging::zip_archive::Archive::open(std::move(*file));
+    ZARNIK_TRY_ASSIGN(auto file, platform::file_system::regular_file(part.path));
+    auto archive = packaging::zip_archive::Archive::open(std::move(file));
     if (!archive) return std::unexpected(archive.error().to_io());
     if (archive->size() > entries_left) return std::unexpected(invalid(entries_text()));
     for (std::uint64_t i = 0; i < archive->size(); ++i) {

@@ -1,7 +1,7 @@
 #pragma once
-// Bridge to a platform's credential autofill. No platform fills its hooks on
-// this system, so every operation takes the path without a platform: nothing
-// is ever being edited and there is nothing to fill.
+// On Linux: nothing is ever being edited and there is nothing to fill.
+// Bridge to a mobile platform's credential autofill; no platform fills its
+// hooks on this system, so every operation takes the path without one.
 
 #include <mutex>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
-// Bridge to a platform's credential store. Without platform functions (the
-// case on this system) nothing is saved or offered; only the digest of the
-// credentials last loaded is kept, so a later save can tell if they changed.
+// On Linux: nothing is saved or offered; only a digest of the last loaded credentials is kept.
+// Bridge to a mobile platform's credential store. The digest lets a later
+// save tell whether the credentials changed.
 
 #include <cstdint>
 #include <mutex>

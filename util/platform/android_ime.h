@@ -1,5 +1,6 @@
 #pragma once
-// Bridge to a platform's on-screen keyboard; only its armed flag exists here.
+// On Linux: only the on-screen keyboard's armed flag exists; no keyboard is shown.
+// Bridge to a mobile platform's on-screen keyboard.
 
 #include <atomic>
 

@@ -105,6 +105,8 @@ std::expected<std::vector<std::filesystem::path>, ContextError> config_candidate
     const std::filesystem::path& working_folder, const std::filesystem::path& executable);
 std::expected<std::filesystem::path, ContextError> default_settings_dir();
 std::filesystem::path resolved_directory(const std::filesystem::path& path);
+// Whether `base`'s components begin `path`'s (empty components ignored).
+bool path_starts_with(const std::filesystem::path& path, const std::filesystem::path& base);
 
 std::expected<std::string, ContextError> parse_string(std::string_view value_text);
 std::expected<bool, ContextError> parse_bool(std::string_view value_text);

@@ -1,6 +1,6 @@
 #pragma once
-// A device name to tell default player names apart. No platform supplies one
-// on this system.
+// On Linux: there is no device name, so default player names carry no suffix.
+// A device name to tell default player names apart, where a platform supplies one.
 
 #include <cstddef>
 #include <optional>

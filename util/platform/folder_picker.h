@@ -1,7 +1,7 @@
 #pragma once
+// On Linux: no chooser is installed; requests answer false and the pack import starts otherwise.
 // The platform's folder and ZIP choosers, installed once at start-up by the
-// application when the platform has them. On this system nothing installs
-// them, so requests answer false and the pack import is started otherwise.
+// application when the platform has them.
 
 #include <functional>
 #include <string_view>

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "testsupport/temp_dir.h"
 #include "util/platform/logging.h"
@@ -15,6 +16,16 @@ using testsupport::read_file;
 using testsupport::TempDir;
 
 const std::string kGood = "Abcdefghijklmnopqrstuvwxyz0123456789-_ABCDE";  // 43
+
+// Joins two pieces. Spelled out instead of `a + b`: g++ 12 at -O3 reports a
+// false -Wrestrict overlap in the inlined operator+ of a literal and a string.
+std::string joined(std::string_view a, std::string_view b) {
+    std::string s;
+    s.reserve(a.size() + b.size());
+    s.append(a);
+    s.append(b);
+    return s;
+}
 
 struct Env {
     Env(const char* ticket, const char* lobby) {
@@ -45,12 +56,12 @@ TEST(LaunchTicketTest, JudgesTicketsAndLobbies) {
         {kGood, "http://localhost", Valid{{kGood, "http://localhost"}}},
         {kGood, "http://[::1]:9/x", Valid{{kGood, "http://[::1]:9/x"}}},
         {kGood.substr(0, 42), "https://a", Malformed{}},
-        {kGood + "x", "https://a", Malformed{}},
-        {kGood.substr(0, 42) + "+", "https://a", Malformed{}},
-        {kGood.substr(0, 42) + "/", "https://a", Malformed{}},
-        {kGood.substr(0, 42) + "=", std::nullopt, Malformed{}},
-        {kGood.substr(0, 42) + " ", "https://a", Malformed{}},
-        {" " + kGood.substr(0, 42), "https://a", Malformed{}},
+        {joined(kGood, "x"), "https://a", Malformed{}},
+        {joined(kGood.substr(0, 42), "+"), "https://a", Malformed{}},
+        {joined(kGood.substr(0, 42), "/"), "https://a", Malformed{}},
+        {joined(kGood.substr(0, 42), "="), std::nullopt, Malformed{}},
+        {joined(kGood.substr(0, 42), " "), "https://a", Malformed{}},
+        {joined(" ", kGood.substr(0, 42)), "https://a", Malformed{}},
         {kGood, std::nullopt, NoLobby{}},
         {kGood, " / // ", NoLobby{}},
         {kGood, "", NoLobby{}},

@@ -3,8 +3,7 @@
 // per-target levels taken from the environment ("ZARNIK_LOG"), one fixed line
 // format, and a destination that is either the error stream or the live log
 // "logs/<stem>.log", archived to gzip at every start and whenever it passes
-// its size limit. Also the crash report "except.txt" written when a fatal
-// error, an uncaught exception or a fatal signal ends the process.
+// its size limit. The crash report is in util/platform/crash_report.h.
 //
 // Emitting: ZARNIK_LOG_INFO("zarnik_util::util::config", "Loaded config from {}", path);
 // the message is formatted only when a logger would write it.
@@ -158,31 +157,6 @@ void emit(LogLevel level, std::string_view target, fmt::format_string<Args...> f
     if (logger == nullptr || !logger->enabled(level, target)) return;
     logger->log(level, target, fmt::format(format, std::forward<Args>(args)...));
 }
-
-// --- crash report ---------------------------------------------------------
-
-using ReportCallback = std::function<void(const std::string& panic_info)>;
-
-// Set while a crash report is being written; one writer at a time.
-inline std::atomic<bool> EXCEPTION_DUMP_ACTIVE{false};
-
-// Installs the crash hooks: `std::set_terminate` (uncaught exceptions, a
-// `FatalError` among them) and handlers of fatal signals. Each appends a block
-// to the live log (when given), writes "except.txt" in the working folder,
-// prints the panic information to the error stream and calls `callback`.
-void install_panic_hook(std::optional<std::filesystem::path> live_log, ReportCallback callback);
-
-// "panicked at file:line:column:\n<message>".
-std::string panic_info(const FatalError& error);
-std::string panic_info(std::string_view file, unsigned line, unsigned column, std::optional<std::string_view> message);
-
-// Runs the crash report for `info` (the program's entry calls it for a
-// `FatalError` it caught): the steps of the installed hook, or only the error
-// stream output when no hook is installed.
-void report_panic(const std::string& info);
-
-// The current thread's stack as text, one numbered frame a line.
-std::string capture_backtrace();
 
 }  // namespace logging
 }  // namespace zarnik::util::platform

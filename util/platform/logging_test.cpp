@@ -6,7 +6,6 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -20,15 +19,7 @@ using testsupport::read_file;
 using testsupport::TempDir;
 using namespace std::chrono_literals;
 
-// Runs a block with the working folder moved into `dir`.
-class InFolder {
-public:
-    explicit InFolder(const fs::path& dir) : before_(fs::current_path()) { fs::current_path(dir); }
-    ~InFolder() { fs::current_path(before_); }
-
-private:
-    fs::path before_;
-};
+using testsupport::InFolder;
 
 std::string gunzip(const fs::path& path) {
     gzFile f = gzopen(path.c_str(), "rb");
@@ -313,71 +304,6 @@ TEST(LoggingInstallTest, FileLoggerArchivesPreviousRunAndWritesLines) {
     auto again = init_stderr_logger("trace");
     ASSERT_FALSE(again.has_value());
     EXPECT_EQ(log_file(), *live);
-}
-
-TEST(LoggingPanicTest, ReportGoesToLiveLogAndExceptTxt) {
-    TempDir dir;
-    InFolder in(dir.path());
-    fs::path live = dir.write("logs/iv2.log", "before\n");
-    std::vector<std::string> seen;
-    install_panic_hook(live, [&](const std::string& info) { seen.push_back(info); });
-
-    std::string info = panic_info("util/x.cpp", 12, 5, "broken\r\ninvariant");
-    EXPECT_EQ(info, "panicked at util/x.cpp:12:5:\nbroken\r\ninvariant");
-    report_panic(info);
-    ASSERT_EQ(seen, std::vector<std::string>{info});
-
-    std::string log = read_file(live);
-    EXPECT_TRUE(log.starts_with("before\n\n========== PANIC ==========\n" + info + "\n\n")) << log;
-    EXPECT_TRUE(log.ends_with("\n===========================\n"));
-
-    std::string report = read_file(dir / "except.txt");
-    EXPECT_TRUE(report.starts_with("panicked at util/x.cpp:12:5:\r\nbroken\r\ninvariant\r\nInternal Version 1.001TUC\r\n\r\n"))
-        << report;
-    for (std::size_t i = 0; i < report.size(); ++i) {
-        if (report[i] == '\n') {
-            ASSERT_TRUE(i > 0 && report[i - 1] == '\r') << "bare line feed at " << i;
-        }
-    }
-
-    // While a report is being written, a second panic reaches only the error stream.
-    EXCEPTION_DUMP_ACTIVE.store(true);
-    report_panic(panic_info("other.cpp", 1, 1, "second"));
-    EXCEPTION_DUMP_ACTIVE.store(false);
-    EXPECT_EQ(seen.size(), 1u);
-    EXPECT_EQ(read_file(dir / "except.txt"), report);
-
-    // A missing live log gets no block and is not created.
-    fs::remove(live);
-    report_panic(info);
-    EXPECT_FALSE(fs::exists(live));
-    EXPECT_EQ(seen.size(), 2u);
-}
-
-void throw_fatal_through_noexcept() noexcept { fatal("queue within its bounds"); }
-
-TEST(LoggingPanicDeathTest, UncaughtFatalErrorAndSignalsWriteTheReport) {
-    // Forked children share the parent's working folder, where the report lands.
-    GTEST_FLAG_SET(death_test_style, "fast");
-    TempDir dir;
-    InFolder in(dir.path());
-    EXPECT_DEATH(
-        {
-            install_panic_hook(std::nullopt, {});
-            throw_fatal_through_noexcept();
-        },
-        "panicked at .*logging_test.cpp:[0-9]+:[0-9]+:\nqueue within its bounds");
-    std::string report = read_file(dir / "except.txt");
-    EXPECT_NE(report.find("queue within its bounds\r\nInternal Version 1.001TUC\r\n"), std::string::npos) << report;
-
-    fs::remove(dir / "except.txt");
-    EXPECT_DEATH(
-        {
-            install_panic_hook(std::nullopt, {});
-            std::raise(SIGSEGV);
-        },
-        "fatal signal 11");
-    EXPECT_NE(read_file(dir / "except.txt").find("fatal signal 11"), std::string::npos);
 }
 
 }  // namespace

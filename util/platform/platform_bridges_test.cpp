@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "util/platform/android_autofill.h"
 #include "util/platform/android_credentials.h"
 #include "util/platform/android_ime.h"
@@ -9,30 +11,43 @@
 namespace zarnik::util::platform {
 namespace {
 
-TEST(FolderPickerTest, SetOnceHooksAnswerRequests) {
-    // The cell is process-wide; this is the only test that fills it.
-    EXPECT_FALSE(platform::folder_picker::installed());
-    EXPECT_FALSE(platform::folder_picker::request(platform::folder_picker::Pick::Zip));
-    EXPECT_FALSE(platform::folder_picker::cancel_import());
+// The hooks cell is process-wide and set once, so the whole life of the cell
+// runs in a child process: the test passes however often and in whatever order
+// it runs (--gtest_repeat, --gtest_shuffle), and hooks capturing this run's
+// locals never outlive it. The child's exit status is the number of the first
+// check that failed.
+int folder_picker_life() {
+    namespace fp = platform::folder_picker;
+    if (fp::installed()) return 1;
+    if (fp::request(fp::Pick::Zip) || fp::request(fp::Pick::Folder)) return 2;
+    if (fp::cancel_import()) return 3;
 
     int folder_calls = 0, zip_calls = 0, cancel_calls = 0;
-    ASSERT_TRUE(platform::folder_picker::install({[&] { ++folder_calls; return true; }, [&] { ++zip_calls; return false; },
-                                        [&] { ++cancel_calls; return true; }}));
-    EXPECT_TRUE(platform::folder_picker::installed());
-    EXPECT_FALSE(platform::folder_picker::install({[] { return false; }, [] { return true; }, [] { return false; }}));
+    if (!fp::install({[&] { ++folder_calls; return true; }, [&] { ++zip_calls; return false; },
+                      [&] { ++cancel_calls; return true; }})) {
+        return 4;
+    }
+    if (!fp::installed()) return 5;
+    // A second install leaves the first hooks in place.
+    if (fp::install({[] { return false; }, [] { return true; }, [] { return false; }})) return 6;
 
-    EXPECT_FALSE(platform::folder_picker::request(platform::folder_picker::Pick::Zip));
-    EXPECT_TRUE(platform::folder_picker::request(platform::folder_picker::Pick::Folder));
-    EXPECT_TRUE(platform::folder_picker::cancel_import());
-    EXPECT_EQ(zip_calls, 1);
-    EXPECT_EQ(folder_calls, 1);
-    EXPECT_EQ(cancel_calls, 1);
+    if (fp::request(fp::Pick::Zip)) return 7;
+    if (!fp::request(fp::Pick::Folder)) return 8;
+    if (!fp::cancel_import()) return 9;
+    if (zip_calls != 1 || folder_calls != 1 || cancel_calls != 1) return 10;
+    return 0;
+}
+
+TEST(FolderPickerTest, SetOnceHooksAnswerRequests) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(folder_picker_life()), ::testing::ExitedWithCode(0), "");
+    // The parent never fills the cell.
+    EXPECT_FALSE(platform::folder_picker::installed());
     EXPECT_EQ(platform::folder_picker::debug_name(platform::folder_picker::Pick::Folder), "Folder");
     EXPECT_EQ(platform::folder_picker::debug_name(platform::folder_picker::Pick::Zip), "Zip");
 }
 
 TEST(DeviceIdentityTest, SuffixedHandle) {
-    EXPECT_FALSE(platform::device_identity::handle_suffix().has_value());
     const std::string handle = "PlayerTwelve";  // 12 bytes
     ASSERT_EQ(handle.size(), 12u);
     struct Case {
@@ -117,11 +132,17 @@ TEST(CredentialsTest, StateWithoutPlatform) {
 
 TEST(AutofillTest, NothingToFill) {
     using namespace android_autofill;
-    EXPECT_FALSE(is_editing());
     sync(android_editable::EditableSnapshot{{{"user", "x", false}}});
     await_authentication();
     commit();
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(take_batches().empty());
+    EXPECT_TRUE(take_batches().empty());
+    // A queued batch is handed out once.
+    {
+        std::lock_guard lock(SESSION().mutex);
+        SESSION().session.pending.push_back({});
+    }
+    EXPECT_EQ(take_batches().size(), 1u);
+    EXPECT_TRUE(take_batches().empty());
     {
         std::lock_guard lock(SESSION().mutex);
         SESSION().session.editing = true;

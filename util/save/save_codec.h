@@ -362,7 +362,7 @@ public:
     // What the caller declared the bytes to be; proxies that ask see it.
     const Context& context() const { return context_; }
 
-    // Bookkeeping of the generic reading code (save_codec_read.h).
+    // Bookkeeping of the generic reading code (save_codec_impl.h).
     struct State {
         std::size_t named_depth = 0;
         std::size_t removed_depth = 0;  // >0 while a removed field is read

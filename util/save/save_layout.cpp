@@ -255,10 +255,11 @@ std::string Labels::layout(const Layout& l) const {
     switch (l.kind) {
         case LayoutKind::Unknown: return "?";
         case LayoutKind::Primitive: return std::string(l.text);
-        case LayoutKind::Optional: return "option<" + layout(l.children[0]) + ">";
-        case LayoutKind::Sequence: return "seq<" + layout(l.children[0]) + ">";
-        case LayoutKind::Map: return "map<" + layout(l.children[0]) + "," + layout(l.children[1]) + ">";
-        case LayoutKind::Tuple: return "(" + list(l.children) + ")";
+        // Formatted rather than joined with +: g++ 12 at -O3 takes "(" + text for an overlapping copy.
+        case LayoutKind::Optional: return fmt::format("option<{}>", layout(l.children[0]));
+        case LayoutKind::Sequence: return fmt::format("seq<{}>", layout(l.children[0]));
+        case LayoutKind::Map: return fmt::format("map<{},{}>", layout(l.children[0]), layout(l.children[1]));
+        case LayoutKind::Tuple: return fmt::format("({})", list(l.children));
         case LayoutKind::Named: {
             const auto it = labels_.find(l.text);
             ZARNIK_ASSERT(it != labels_.end(), "every reached type has a label");
@@ -272,7 +273,7 @@ std::string Labels::shape(const Shape& s) const {
     switch (s.kind) {
         case ShapeKind::Unit: return "";
         case ShapeKind::Newtype:
-        case ShapeKind::Tuple: return "(" + list(s.fields) + ")";
+        case ShapeKind::Tuple: return fmt::format("({})", list(s.fields));
         case ShapeKind::Struct: {
             std::string out = "{";
             for (std::size_t i = 0; i < s.fields.size(); ++i) {

@@ -5,7 +5,7 @@
 // text into the layout stamp of every save header, so any change of a saved
 // type's structure, names or primitive kinds changes the stamp.
 //
-//   auto text = save::layout::describe<GameSnapshot>();  // expected<std::string, save::layout::Error>
+//   auto text = save::layout::describe<Snapshot>();  // expected<std::string, save::layout::Error>
 //
 // Text: the root layout's text and a line feed, then one line per reachable
 // named type, sorted by bytes: "<label> struct{x:i32,y:i32}" or

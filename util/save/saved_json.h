@@ -8,8 +8,8 @@
 // ChunkedVec) take their saved value's form, so an absent sparse entry is the
 // default's object, never null. Non-finite floats are written as null.
 //
-//   auto j = save::saved_json::to_json(unit);           // expected<nlohmann::ordered_json, std::string>
-//   auto u = save::saved_json::from_json<Unit>(*j);     // expected<Unit, std::string>
+//   auto j = save::saved_json::to_json(unit);           // expected<nlohmann::ordered_json, saved_json::Error>
+//   auto u = save::saved_json::from_json<Unit>(*j);     // expected<Unit, saved_json::Error>
 
 #include <charconv>
 #include <cmath>
@@ -18,6 +18,8 @@
 #include <map>
 #include <utility>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -28,7 +30,32 @@
 namespace zarnik::util::save::saved_json {
 
 using Json = nlohmann::ordered_json;
-using Error = std::string;
+// A value that has no JSON form or JSON that is not a saved value's form:
+// what is wrong and the path to it from the root (type names, field names,
+// keys, indices), shown as "Thing > tasks > 0 > message".
+class Error {
+public:
+    explicit Error(std::string message) : message_(std::move(message)) {}
+
+    // The error with one more segment in front of its path.
+    Error within(std::string_view segment) && {
+        path_.insert(path_.begin(), std::string(segment));
+        return std::move(*this);
+    }
+
+    const std::vector<std::string>& path() const { return path_; }
+    const std::string& message() const { return message_; }
+    std::string display() const {
+        std::string out;
+        for (const auto& segment : path_) out += segment + " > ";
+        return out + message_;
+    }
+    bool operator==(const Error&) const = default;
+
+private:
+    std::vector<std::string> path_;
+    std::string message_;
+};
 
 template <typename T>
 std::expected<Json, Error> to_json(const T& value);
@@ -37,7 +64,8 @@ std::expected<void, Error> read_json(const Json& j, T& out);
 
 namespace detail {
 
-inline Error at(std::string_view segment, Error inner) { return fmt::format("{} > {}", segment, inner); }
+inline Error at(std::string_view segment, Error inner) { return std::move(inner).within(segment); }
+inline std::unexpected<Error> fail(std::string message) { return std::unexpected(Error(std::move(message))); }
 
 template <typename K>
 std::expected<std::string, Error> key_text(const K& k) {
@@ -54,7 +82,7 @@ std::expected<K, Error> key_value(const std::string& text) {
         K v{};
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
         if (ec != std::errc() || end != text.data() + text.size())
-            return std::unexpected(fmt::format("invalid map key \"{}\"", text));
+            return detail::fail(fmt::format("invalid map key \"{}\"", text));
         return v;
     } else {
         return std::unexpected(Error("a map key must be a string or an integer"));
@@ -100,13 +128,13 @@ std::expected<void, Error> record_from_json(const R& rec, const Json& j, V& v) {
     } else {
         if (R::form == Form::Struct && !j.is_object()) return std::unexpected(Error("expected an object"));
         if (R::form == Form::Tuple && (!j.is_array() || j.size() != R::count))
-            return std::unexpected(fmt::format("expected an array of {} elements", R::count));
+            return detail::fail(fmt::format("expected an array of {} elements", R::count));
         std::expected<void, Error> r;
         save::saved::for_each_field(rec, [&](const auto& f, auto index) {
             if constexpr (R::form == Form::Struct) {
                 const auto it = j.find(std::string(f.name));
                 if (it == j.end()) {
-                    r = std::unexpected(fmt::format("missing field \"{}\"", f.name));
+                    r = detail::fail(fmt::format("missing field \"{}\"", f.name));
                     return false;
                 }
                 r = read_json(*it, v.*(f.member));
@@ -195,7 +223,7 @@ std::expected<Json, Error> to_json(const T& v) {
         constexpr auto info = saved_enum_info(static_cast<T*>(nullptr));
         for (std::size_t i = 0; i < info.values.size(); ++i)
             if (info.values[i] == v) return Json(std::string(info.names[i]));
-        return std::unexpected(fmt::format("{} holds an undeclared value", info.name));
+        return detail::fail(fmt::format("{} holds an undeclared value", info.name));
     } else if constexpr (OneOf<T>) {
         return std::visit(
             [&](const auto& alt) -> std::expected<Json, Error> {
@@ -231,15 +259,15 @@ std::expected<void, Error> read_json(const Json& j, T& out) {
         if (j.is_number_unsigned()) {
             const auto u = j.get<std::uint64_t>();
             if constexpr (Integer<T>) {
-                if (!std::in_range<T>(u)) return std::unexpected(fmt::format("integer {} out of range", u));
+                if (!std::in_range<T>(u)) return detail::fail(fmt::format("integer {} out of range", u));
             }
             out = static_cast<T>(u);
         } else {
             const auto s = j.get<std::int64_t>();
             if constexpr (Integer<T>) {
-                if (!std::in_range<T>(s)) return std::unexpected(fmt::format("integer {} out of range", s));
+                if (!std::in_range<T>(s)) return detail::fail(fmt::format("integer {} out of range", s));
             } else if constexpr (std::is_same_v<T, u128>) {
-                if (s < 0) return std::unexpected(fmt::format("integer {} out of range", s));
+                if (s < 0) return detail::fail(fmt::format("integer {} out of range", s));
             }
             out = static_cast<T>(s);
         }
@@ -283,7 +311,7 @@ std::expected<void, Error> read_json(const Json& j, T& out) {
         return {};
     } else if constexpr (Tuple<T>) {
         constexpr std::size_t n = std::tuple_size_v<T>;
-        if (!j.is_array() || j.size() != n) return std::unexpected(fmt::format("expected an array of {} elements", n));
+        if (!j.is_array() || j.size() != n) return detail::fail(fmt::format("expected an array of {} elements", n));
         std::expected<void, Error> r;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             (void)((r = read_json(j[I], std::get<I>(out)),
@@ -317,7 +345,7 @@ std::expected<void, Error> read_json(const Json& j, T& out) {
                 }
             }
         }
-        return std::unexpected(fmt::format("{}: expected one of its variant names", info.name));
+        return detail::fail(fmt::format("{}: expected one of its variant names", info.name));
     } else if constexpr (OneOf<T>) {
         using Var = variant_of<T>;
         constexpr std::size_t n = std::variant_size_v<Var>;
@@ -329,10 +357,10 @@ std::expected<void, Error> read_json(const Json& j, T& out) {
             name = j.begin().key();
             payload = &j.begin().value();
         } else {
-            return std::unexpected(fmt::format("{}: expected a variant name or an object of one variant",
+            return detail::fail(fmt::format("{}: expected a variant name or an object of one variant",
                                                T::saved_enum_name()));
         }
-        std::expected<void, Error> r = std::unexpected(fmt::format("{}: unknown variant \"{}\"", T::saved_enum_name(), name));
+        std::expected<void, Error> r = detail::fail(fmt::format("{}: unknown variant \"{}\"", T::saved_enum_name(), name));
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             (void)(([&] {
                  using Alt = std::variant_alternative_t<I, Var>;
@@ -342,7 +370,7 @@ std::expected<void, Error> read_json(const Json& j, T& out) {
                  if constexpr (rec.form == Form::Unit) {
                      r = {};
                  } else if (payload == nullptr) {
-                     r = std::unexpected(fmt::format("{}: variant {} needs a payload", T::saved_enum_name(), name));
+                     r = detail::fail(fmt::format("{}: variant {} needs a payload", T::saved_enum_name(), name));
                  } else {
                      r = detail::record_from_json(rec, *payload, alt);
                      if (!r) r = std::unexpected(detail::at(name, r.error()));

@@ -56,7 +56,7 @@ TEST(SavedJson, FormAndRoundTrip) {
     t.mode = Mode::On;
     t.grid = ChunkedVec<std::uint8_t>::from({1, 2});
     auto j = save::saved_json::to_json(t);
-    ASSERT_TRUE(j) << j.error();
+    ASSERT_TRUE(j) << j.error().display();
     EXPECT_EQ(j->dump(),
               R"({"id":7,"name":null,"tasks":["Idle",{"Goto":{"x":1,"y":2}},{"Pair":[-3,"x"]}],)"
               R"("flags":{"10":true,"2":false},"pair":[-1,0.5],"mode":"On","rally":{"x":0,"y":0},"grid":[1,2]})");
@@ -66,7 +66,7 @@ TEST(SavedJson, FormAndRoundTrip) {
     EXPECT_EQ(save::saved_json::to_json(present_default)->dump(), j->dump());
 
     auto back = save::saved_json::from_json<Thing>(*j);
-    ASSERT_TRUE(back) << back.error();
+    ASSERT_TRUE(back) << back.error().display();
     EXPECT_EQ(back->tasks.size(), 3u);
     EXPECT_EQ(back->tasks[2], (Task{Pair{-3, "x"}}));
     EXPECT_EQ(back->flags, t.flags);
@@ -77,11 +77,13 @@ TEST(SavedJson, FormAndRoundTrip) {
     auto bad = save::saved_json::Json::parse(R"({"id":7,"name":null,"tasks":[{"Goto":{"x":1,"y":70000}}]})");
     auto err = save::saved_json::from_json<Thing>(bad);
     ASSERT_FALSE(err);
-    EXPECT_EQ(err.error(), "Thing > tasks > 0 > Goto > Cell > y > integer 70000 out of range");
+    EXPECT_EQ(err.error().display(), "Thing > tasks > 0 > Goto > Cell > y > integer 70000 out of range");
+    EXPECT_EQ(err.error().path(), (std::vector<std::string>{"Thing", "tasks", "0", "Goto", "Cell", "y"}));
+    EXPECT_EQ(err.error().message(), "integer 70000 out of range");
     auto missing = save::saved_json::from_json<Cell>(save::saved_json::Json::parse(R"({"x":1})"));
-    EXPECT_EQ(missing.error(), "Cell > missing field \"y\"");
+    EXPECT_EQ(missing.error().display(), "Cell > missing field \"y\"");
     auto unknown = save::saved_json::from_json<Task>(save::saved_json::Json::parse(R"("Fly")"));
-    EXPECT_EQ(unknown.error(), "Task: unknown variant \"Fly\"");
+    EXPECT_EQ(unknown.error().display(), "Task: unknown variant \"Fly\"");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 // The algorithm and the feeding rules below are part of the replay and network
 // contract: change nothing here without a new state-hash version.
 //
-// Feeding rules (see hash_value in util/state_hash_feed.h):
+// Feeding rules (hash_value in util/save/saved_hash.h feeds saved types by them):
 //   integer of 8..64 bits, size, bool  one write_word, zero-extended (never sign-extended)
 //   f32 / f64                          one write_word of the IEEE bit pattern (u32 zero-extended / u64)
 //   u128 / i128                        two write_words: the low 64 bits, then the high 64 bits

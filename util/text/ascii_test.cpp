@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 
 namespace zarnik::util::text {
@@ -21,17 +20,10 @@ TEST(AsciiTest, ChangesOnlyAsciiLetters) {
     EXPECT_EQ(ascii::upper("caf\xC3\xA9 rules.ini"), "CAF\xC3\xA9 RULES.INI");
 }
 
-TEST(AsciiTest, IgnoresTheLocale) {
-    // A Latin-1 locale would fold 0xC9 to 0xE9; names must not.
-    const char* previous = std::setlocale(LC_CTYPE, nullptr);
-    const std::string saved = previous ? previous : "C";
-    for (const char* name : {"de_DE.ISO-8859-1", "fr_FR.ISO-8859-1", "en_US.ISO-8859-1", "tr_TR.UTF-8"}) {
-        if (std::setlocale(LC_CTYPE, name) == nullptr) continue;
-        EXPECT_EQ(ascii::lower("\xC9I"), "\xC9i") << name;
-        EXPECT_FALSE(ascii::iequals("\xC9", "\xE9")) << name;
-    }
-    std::setlocale(LC_CTYPE, saved.c_str());
-}
+// Folding is a constant expression: no locale, no global state can enter it.
+static_assert(ascii::to_lower('\xC9') == '\xC9' && ascii::to_upper('\xE9') == '\xE9');
+static_assert(ascii::iequals("RULESMD.INI", "rulesmd.ini") && !ascii::iequals("\xC9", "\xE9"));
+static_assert(ascii::to_lower(u'\u00C9') == u'\u00C9' && ascii::to_lower(U'Q') == U'q');
 
 TEST(AsciiTest, FoldedComparisons) {
     struct Case {

@@ -19,7 +19,8 @@ namespace {
 constexpr std::int32_t advance(std::int32_t index) { return index == static_cast<std::int32_t>(kRngWords) - 1 ? 0 : index + 1; }
 }  // namespace
 
-std::expected<void, std::string> RngTable::saved_assign(std::vector<std::uint32_t>&& read, const util::save::saved::Context& context) {
+std::expected<void, std::string> RngTable::saved_assign(std::vector<std::uint32_t>&& read,
+                                                        const util::save::saved::Context& context) {
     if (context.describing) {
         words.fill(0);
         return {};
@@ -192,7 +193,7 @@ void fold_sim_rng(util::save::StateHasher& hasher, const SimRng& rng) {
 
 std::expected<std::string, std::string> sim_rng_to_json_text(const SimRng& rng) {
     auto j = util::save::saved_json::to_json(rng);
-    if (!j) return std::unexpected(j.error());
+    if (!j) return std::unexpected(j.error().display());
     return j->dump();
 }
 
@@ -223,7 +224,7 @@ std::expected<SimRng, std::string> sim_rng_from_json_text(std::string_view text)
     }
     if (duplicate) return std::unexpected(fmt::format("duplicate field \"{}\"", *duplicate));
     auto rng = util::save::saved_json::from_json<SimRng>(j);
-    if (!rng) return std::unexpected(rng.error());
+    if (!rng) return std::unexpected(rng.error().display());
     return std::move(*rng);
 }
 

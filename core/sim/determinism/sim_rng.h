@@ -38,7 +38,9 @@ struct RngTable {
 
     using saved_type = std::vector<std::uint32_t>;
     std::span<const std::uint32_t> saved_view() const { return words; }
-    std::expected<void, std::string> saved_assign(std::vector<std::uint32_t>&& read, const util::save::saved::Context& context = {});
+    // While a layout is described, the placeholder table is taken as zeros.
+    std::expected<void, std::string> saved_assign(std::vector<std::uint32_t>&& read,
+                                                  const util::save::saved::Context& context = {});
 };
 
 // The four saved fields as they are written.

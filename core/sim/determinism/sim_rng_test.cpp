@@ -354,10 +354,9 @@ TEST(MainRng, SharedDrawsFromManyThreads) {
     EXPECT_EQ(MainRngDraws(main).ranged(1, 6), eight.next_range_i32_inclusive(1, 6));
 }
 
+// The guard exists in debug builds only.
+#ifndef NDEBUG
 TEST(SimRng, WorldDrawsStayOffThePool) {
-#ifdef NDEBUG
-    GTEST_SKIP() << "checked in debug builds";
-#else
     WorkerPool& pool = testsupport::sim::pool_of(2);
     SimRng rng = seeded_rng(1);
     std::latch done(1);
@@ -384,8 +383,8 @@ TEST(SimRng, WorldDrawsStayOffThePool) {
     MainRng main(1);
     EXPECT_EQ(parallel::map_indices(pool, 3, [&](std::size_t) { return MainRngDraws(main).next_u32() * 0; }).size(),
               3u);
-#endif
 }
+#endif
 
 }  // namespace
 }  // namespace zarnik::sim::determinism
