@@ -6,6 +6,7 @@
 #include "map/files/map_ini.h"
 #include "rules/ini/ini_value.h"
 #include "util/classic/string_routines.h"
+#include "util/text/ascii.h"
 #include "util/text/utf8.h"
 
 namespace zarnik::map::files {
@@ -174,7 +175,7 @@ std::optional<std::string> briefing_text_with_csf(std::span<const std::uint8_t> 
                 in_basic = false;
                 continue;
             }
-            in_basic = util::classic::eq_ignore_ascii_case(trim_ws(line.substr(1, close - 1)), "basic");
+            in_basic = util::text::ascii::iequals(trim_ws(line.substr(1, close - 1)), "basic");
             continue;
         }
         if (!in_basic) continue;
@@ -183,7 +184,7 @@ std::optional<std::string> briefing_text_with_csf(std::span<const std::uint8_t> 
         if (eq == std::string_view::npos) continue;
         std::string_view key = trim_ws(line.substr(0, eq));
         std::string_view value = trim_ws(line.substr(eq + 1));
-        if (util::classic::eq_ignore_ascii_case(key, "Briefing") && !value.empty()) found = value;
+        if (util::text::ascii::iequals(key, "Briefing") && !value.empty()) found = value;
     }
     if (!found) return std::nullopt;
     std::string value = std::move(util::classic::decode_widened_utf8(util::classic::widen_bytes(*found))).into_string();

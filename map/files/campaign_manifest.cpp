@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "map/files/map_names.h"
-#include "util/classic/string_routines.h"
 #include "util/codecs/sha256.h"
 #include "util/codecs/transfer_digest.h"
 #include "util/platform/io_error.h"
@@ -16,7 +15,7 @@
 namespace zarnik::map::files {
 
 namespace fs = std::filesystem;
-using util::classic::eq_ignore_ascii_case;
+using util::text::ascii::iequals;
 
 namespace {
 
@@ -57,9 +56,9 @@ bool is_house_name(std::string_view s) {
 
 std::optional<bool> boolean(std::string_view v) {
     for (std::string_view t : {"yes", "true", "1"})
-        if (eq_ignore_ascii_case(v, t)) return true;
+        if (iequals(v, t)) return true;
     for (std::string_view f : {"no", "false", "0"})
-        if (eq_ignore_ascii_case(v, f)) return false;
+        if (iequals(v, f)) return false;
     return std::nullopt;
 }
 
@@ -110,7 +109,7 @@ std::optional<SectionKind> kind_of(std::string_view word) {
         {"rules", SectionKind::Rules},       {"grants", SectionKind::Grants}, {"routes", SectionKind::Routes},
         {"carryover", SectionKind::CarryOver}};
     for (const auto& [name, kind] : kKinds)
-        if (eq_ignore_ascii_case(word, name)) return kind;
+        if (iequals(word, name)) return kind;
     return std::nullopt;
 }
 
@@ -327,7 +326,7 @@ std::expected<RulePolicy, std::string> read_rule(std::string_view key_text, Rule
         {"allowsmanualalliances", 32},
     };
     if (key == "bootstrap") {
-        if (!eq_ignore_ascii_case(value, "Campaign")) return std::unexpected(std::string("Use Campaign for an authored [Houses] roster"));
+        if (!iequals(value, "Campaign")) return std::unexpected(std::string("Use Campaign for an authored [Houses] roster"));
         return policy.with(0, false);
     }
     if (key == "countsplayercontrolashuman") {
@@ -338,8 +337,8 @@ std::expected<RulePolicy, std::string> read_rule(std::string_view key_text, Rule
     }
     for (const auto& c : kChoices) {
         if (key != c.key) continue;
-        if (eq_ignore_ascii_case(value, c.first)) return policy.with(c.bit, false);
-        if (eq_ignore_ascii_case(value, c.second)) return policy.with(c.bit, true);
+        if (iequals(value, c.first)) return policy.with(c.bit, false);
+        if (iequals(value, c.second)) return policy.with(c.bit, true);
         return std::unexpected(fmt::format("Choose {} or {}", c.first, c.second));
     }
     for (const auto& [name, bit] : kFlags) {
@@ -366,7 +365,7 @@ std::expected<void, ManifestError> CampaignStage::validate_house_names(std::span
 }
 
 std::expected<void, ManifestError> CampaignStage::verify_map_digest(std::string_view digest) const {
-    if (!map_sha256 || eq_ignore_ascii_case(*map_sha256, digest)) return {};
+    if (!map_sha256 || iequals(*map_sha256, digest)) return {};
     return std::unexpected(map_sha256_location->error(
         *manifest_path, fmt::format("map SHA-256 mismatch (expected {}, read {})", *map_sha256, digest),
         "Restore the declared map or update MapSha256 for the intended map"));
@@ -513,15 +512,15 @@ std::expected<CampaignManifest, ManifestError> CampaignManifest::parse(const fs:
                     const std::string_view role_name = std::string_view(e.key).substr(0, dot);
                     const std::string target = e.key.substr(dot + 1);
                     auto role = std::find_if(stage.roles.begin(), stage.roles.end(),
-                                             [&](const CampaignRole& r) { return eq_ignore_ascii_case(r.name, role_name); });
+                                             [&](const CampaignRole& r) { return iequals(r.name, role_name); });
                     if (role == stage.roles.end()) return fail("grant names an undeclared role", "Add this role to [Roles <stage>]");
-                    if (!is_house_name(target) || eq_ignore_ascii_case(target, role->house)) {
+                    if (!is_house_name(target) || iequals(target, role->house)) {
                         return fail("grant does not name a distinct target House",
                                     "Name another House from the map. Control of the role's own House is automatic");
                     }
                     ManifestControlScope scope;
-                    if (eq_ignore_ascii_case(e.value, "FullControl")) scope = ManifestControlScope::FullControl;
-                    else if (eq_ignore_ascii_case(e.value, "UnitsOnly")) scope = ManifestControlScope::UnitsOnly;
+                    if (iequals(e.value, "FullControl")) scope = ManifestControlScope::FullControl;
+                    else if (iequals(e.value, "UnitsOnly")) scope = ManifestControlScope::UnitsOnly;
                     else return fail("invalid grant scope", "Choose FullControl or UnitsOnly");
                     stage.grants.push_back({role->name, target, scope});
                     track_house(stage, s, e, target);
@@ -529,7 +528,7 @@ std::expected<CampaignManifest, ManifestError> CampaignManifest::parse(const fs:
                 }
                 case SectionKind::Routes: {
                     if (!is_ident(e.key)) return fail("invalid branch name", "Use an identifier such as Win or Retry");
-                    if (eq_ignore_ascii_case(e.key, "Retry") && !eq_ignore_ascii_case(e.value, stage.id)) {
+                    if (iequals(e.key, "Retry") && !iequals(e.value, stage.id)) {
                         return fail("Retry must restart the current stage",
                                     "Name the current stage or use a different branch name");
                     }
@@ -554,8 +553,8 @@ std::expected<CampaignManifest, ManifestError> CampaignManifest::parse(const fs:
                             const auto comma = e.value.find(',', start);
                             const std::string_view item = util::text::utf8::trim(std::string_view(e.value).substr(
                                 start, comma == std::string::npos ? std::string::npos : comma - start));
-                            bool* field = eq_ignore_ascii_case(item, "Credits")      ? &carry.credits
-                                          : eq_ignore_ascii_case(item, "Difficulty") ? &carry.difficulty
+                            bool* field = iequals(item, "Credits")      ? &carry.credits
+                                          : iequals(item, "Difficulty") ? &carry.difficulty
                                                                                      : nullptr;
                             if (field == nullptr) return fail("invalid House carry field", "Select Credits, Difficulty, or both");
                             if (*field) return fail("duplicate House carry field", "List each selected field once");
@@ -579,13 +578,13 @@ std::expected<CampaignManifest, ManifestError> CampaignManifest::parse(const fs:
 
 const CampaignStage* CampaignManifest::stage(std::string_view id) const {
     for (const auto& s : stages)
-        if (eq_ignore_ascii_case(s.id, id)) return &s;
+        if (iequals(s.id, id)) return &s;
     return nullptr;
 }
 
 std::optional<std::size_t> CampaignManifest::stage_index(std::string_view id) const {
     for (std::size_t i = 0; i < stages.size(); ++i)
-        if (eq_ignore_ascii_case(stages[i].id, id)) return i;
+        if (iequals(stages[i].id, id)) return i;
     return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include "map/files/map_log.h"
 #include "rules/ini/ini_value.h"
 #include "util/classic/string_routines.h"
+#include "util/text/ascii.h"
 #include "util/text/utf8.h"
 
 namespace zarnik::map::files {
@@ -23,7 +24,7 @@ std::int32_t read_color_scheme(const IniSection& s, std::string_view key, std::i
     if (current >= 0 && static_cast<std::size_t>(current >> 1) < colors.size()) def = colors[current >> 1];
     const std::string text = map_ini::read_string(s, key, def, 32);
     for (std::size_t c = 0; c < colors.size(); ++c) {
-        if (util::classic::eq_ignore_ascii_case(colors[c], text)) return static_cast<std::int32_t>(2 * c + 1);
+        if (util::text::ascii::iequals(colors[c], text)) return static_cast<std::int32_t>(2 * c + 1);
     }
     return current;
 }
@@ -48,7 +49,7 @@ std::int32_t read_edge(const IniSection& s, std::string_view key, std::int32_t d
     if (!s.get(key)) return def;
     if (!v) return def;
     for (std::size_t i = 0; i < std::size(kEdges); ++i)
-        if (util::classic::eq_ignore_ascii_case(kEdges[i], *v)) return static_cast<std::int32_t>(i);
+        if (util::text::ascii::iequals(kEdges[i], *v)) return static_cast<std::int32_t>(i);
     return -1;
 }
 
@@ -73,7 +74,7 @@ HouseRoster parse_house_roster(const rules::ini::IniFile& ini, std::span<const s
         auto value = map_ini::read_name(*list, key, 20);
         if (!value) continue;
         const bool repeated = std::any_of(roster.houses.begin(), roster.houses.end(), [&](const HouseDefinition& h) {
-            return util::classic::eq_ignore_ascii_case(h.name, *value);
+            return util::text::ascii::iequals(h.name, *value);
         });
         if (repeated) {
             map_log::warn("[Houses] {}={} repeats an earlier House; skipped", key, *value);
@@ -173,7 +174,7 @@ bool with_house_key(std::string_view key, const std::set<std::string, std::less<
 }
 
 bool is_allied_with(const AllianceMap& map, std::string_view a, std::string_view b) {
-    if (util::classic::eq_ignore_ascii_case(a, b)) return true;
+    if (util::text::ascii::iequals(a, b)) return true;
     const auto* allies = with_normalized(a, [&](std::string_view n) -> const std::set<std::string, std::less<>>* {
         auto it = map.find(n);
         return it == map.end() ? nullptr : &it->second;
@@ -192,7 +193,7 @@ AllyTest ally_test(const AllianceMap& map, std::string_view name) {
 }
 
 bool AllyTest::allied_with(std::string_view other) const {
-    if (util::classic::eq_ignore_ascii_case(name_, other)) return true;
+    if (util::text::ascii::iequals(name_, other)) return true;
     return allies_ != nullptr && with_house_key(other, *allies_);
 }
 

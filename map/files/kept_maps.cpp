@@ -8,10 +8,10 @@
 #include "map/files/map_load.h"
 #include "map/files/map_names.h"
 #include "map/files/scenario_catalog.h"
-#include "util/classic/string_routines.h"
 #include "util/platform/case_insensitive_path.h"
 #include "util/platform/file_system.h"
 #include "util/platform/platform_dir.h"
+#include "util/text/ascii.h"
 #include "util/text/utf8.h"
 
 namespace zarnik::map::files {
@@ -35,13 +35,13 @@ std::string lower_text(std::string_view s) {
 
 bool map_like(std::string_view ext) {
     for (std::string_view e : {".map", ".mpr", ".mmx", ".vkm", ".vko"})
-        if (util::classic::eq_ignore_ascii_case(ext, e)) return true;
+        if (util::text::ascii::iequals(ext, e)) return true;
     return false;
 }
 
 bool kept_kind(std::string_view ext) {
     for (std::string_view e : {".map", ".mpr", ".vkm"})
-        if (util::classic::eq_ignore_ascii_case(ext, e)) return true;
+        if (util::text::ascii::iequals(ext, e)) return true;
     return false;
 }
 

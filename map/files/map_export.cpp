@@ -9,7 +9,7 @@
 #include "util/codecs/base64.h"
 #include "util/codecs/lcw.h"
 #include "util/codecs/lzo.h"
-#include "util/classic/string_routines.h"
+#include "util/text/ascii.h"
 #include "util/text/utf8.h"
 
 namespace zarnik::map::files {
@@ -85,7 +85,7 @@ std::string multiplayer_map_text(const MapFile& map, std::string_view name, std:
     if (has_category(EntityCategory::Aircraft)) written.push_back("Aircraft");
     for (const auto& section : map.ini.sections()) {
         if (std::any_of(written.begin(), written.end(),
-                        [&](std::string_view w) { return util::classic::eq_ignore_ascii_case(w, section.name()); })) {
+                        [&](std::string_view w) { return util::text::ascii::iequals(w, section.name()); })) {
             continue;
         }
         fmt::format_to(out, "[{}]\n", section.name());

@@ -1,7 +1,7 @@
 #include "map/files/map_ini.h"
 
 #include "rules/ini/ini_value.h"
-#include "util/classic/string_routines.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::map::files::map_ini {
 
@@ -79,7 +79,7 @@ std::vector<std::string_view> split_fields(std::string_view text) {
 const IniSection* find_section(const IniFile& ini, std::string_view name) {
     if (const IniSection* exact = ini.section(name)) return exact;
     for (const auto& section : ini.sections()) {
-        if (util::classic::eq_ignore_ascii_case(section.name(), name)) return &section;
+        if (util::text::ascii::iequals(section.name(), name)) return &section;
     }
     return nullptr;
 }

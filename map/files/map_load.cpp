@@ -8,9 +8,9 @@
 
 #include "map/files/map_log.h"
 #include "map/files/map_names.h"
-#include "util/classic/string_routines.h"
 #include "util/codecs/sha256.h"
 #include "util/platform/io_error.h"
+#include "util/text/ascii.h"
 #include "util/text/utf8.h"
 
 namespace zarnik::map::files {
@@ -145,7 +145,7 @@ std::expected<MapInput, MapLoadError> read_loose_map_input_bounded(const fs::pat
 }
 
 std::optional<std::span<const std::uint8_t>> bundled_map_bytes(std::string_view name) {
-    if (!util::classic::eq_ignore_ascii_case(name, kBundledMapName)) return std::nullopt;
+    if (!util::text::ascii::iequals(name, kBundledMapName)) return std::nullopt;
     return std::span<const std::uint8_t>(embedded::ice_lake_map, embedded::ice_lake_map_size);
 }
 

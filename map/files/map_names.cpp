@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "util/platform/case_insensitive_path.h"
-#include "util/classic/string_routines.h"
+#include "util/text/ascii.h"
 #include "util/text/utf8.h"
 
 namespace zarnik::map::files {
@@ -47,7 +47,7 @@ bool has_extension(const fs::path& path, std::initializer_list<std::string_view>
     std::string_view ext = extension_of(path, scratch);
     if (ext.empty()) return false;
     for (std::string_view e : list)
-        if (util::classic::eq_ignore_ascii_case(ext, e)) return true;
+        if (util::text::ascii::iequals(ext, e)) return true;
     return false;
 }
 
@@ -97,7 +97,7 @@ std::string portable_map_name(std::string_view name) {
 }
 
 bool is_seed_selection(std::string_view name) {
-    return name.size() >= 4 && util::classic::eq_ignore_ascii_case(name.substr(name.size() - 4), ".sed");
+    return name.size() >= 4 && util::text::ascii::iequals(name.substr(name.size() - 4), ".sed");
 }
 
 void set_mod_dir(std::optional<fs::path> folder) {

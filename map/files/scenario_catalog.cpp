@@ -104,7 +104,7 @@ std::vector<std::pair<fs::path, std::string>> loose_files_with_extensions(
         if (ext.size() < 2 || !util::text::utf8::valid(name)) continue;
         const std::string_view e = std::string_view(ext).substr(1);
         if (std::any_of(extensions.begin(), extensions.end(),
-                        [&](std::string_view want) { return util::classic::eq_ignore_ascii_case(e, want); })) {
+                        [&](std::string_view want) { return util::text::ascii::iequals(e, want); })) {
             out.emplace_back(p, name);
         }
     }
@@ -146,7 +146,7 @@ void relabel_records(std::vector<SkirmishScenarioRecord>& records, const assets:
 std::optional<SkirmishScenarioRecord> loose_map_record(const fs::path& path, std::string_view file_name,
                                                        std::size_t index, const assets::store::AssetStoreBase* assets,
                                                        rules::ini::IniDialect dialect) {
-    const bool mpr = util::classic::eq_ignore_ascii_case(path.extension().string(), ".mpr");
+    const bool mpr = util::text::ascii::iequals(path.extension().string(), ".mpr");
     std::optional<IniFile> ini;
     if (mpr && assets != nullptr) {
         ini = read_effective_loose_map_ini(path, assets, dialect);
@@ -216,7 +216,7 @@ std::expected<std::vector<SkirmishScenarioRecord>, CatalogError> skirmish_scenar
         for (const auto& m : client->maps) {
             const bool listed = std::any_of(m.game_modes.begin(), m.game_modes.end(), [&](const std::string& key) {
                 return std::any_of(modes->begin(), modes->end(), [&](const SkirmishGameMode& mode) {
-                    return util::classic::eq_ignore_ascii_case(key, mode.map_filter);
+                    return util::text::ascii::iequals(key, mode.map_filter);
                 });
             });
             if (!listed) continue;
@@ -247,8 +247,8 @@ std::expected<std::vector<SkirmishScenarioRecord>, CatalogError> skirmish_scenar
     auto listing = merged();
     if (!listing) return std::unexpected(listing.error());
     for (const auto& [path, name] : loose_files_with_extensions(*listing, {"pkt"})) {
-        if (util::classic::eq_ignore_ascii_case(name, "missionsmd.pkt") ||
-            util::classic::eq_ignore_ascii_case(name, pkt_name)) {
+        if (util::text::ascii::iequals(name, "missionsmd.pkt") ||
+            util::text::ascii::iequals(name, pkt_name)) {
             continue;
         }
         auto bytes = read_file(path);
@@ -268,7 +268,7 @@ std::expected<std::vector<SkirmishScenarioRecord>, CatalogError> skirmish_scenar
         auto packs = merged();
         if (!packs) return std::unexpected(packs.error());
         for (const auto& [path, name] : loose_files_with_extensions(*packs, {"vko"})) {
-            if (util::classic::eq_ignore_ascii_case(name, "missions.vko")) continue;
+            if (util::text::ascii::iequals(name, "missions.vko")) continue;
             const std::string pack_pkt = fs::path(name).replace_extension("PKT").string();
             if (!assets.archive_is_known(name)) {
                 if (auto archive = assets::archive::MixArchive::load(path)) {
@@ -326,7 +326,7 @@ std::expected<std::vector<SkirmishScenarioRecord>, CatalogError> skirmish_scenar
         std::optional<SkirmishScenarioRecord> held;
         const auto is_desktop = [](const SkirmishScenarioRecord& r) {
             return std::holds_alternative<scenario_origin::LooseMap>(r.origin) &&
-                   util::classic::eq_ignore_ascii_case(r.file_name, kDesktopMapName);
+                   util::text::ascii::iequals(r.file_name, kDesktopMapName);
         };
         if (out.empty() || (out.size() == 1 && is_desktop(out[0]))) {
             if (!out.empty()) {
@@ -341,10 +341,10 @@ std::expected<std::vector<SkirmishScenarioRecord>, CatalogError> skirmish_scenar
         }
         for (std::string_view name : {kBundledMapName, kDesktopMapName}) {
             const bool present = std::any_of(out.begin(), out.end(), [&](const SkirmishScenarioRecord& r) {
-                return util::classic::eq_ignore_ascii_case(r.file_name, name);
+                return util::text::ascii::iequals(r.file_name, name);
             });
             if (present) continue;
-            if (held && util::classic::eq_ignore_ascii_case(held->file_name, name)) {
+            if (held && util::text::ascii::iequals(held->file_name, name)) {
                 out.push_back(std::move(*held));
                 held.reset();
                 continue;

@@ -5,7 +5,6 @@
 #include "map/files/basic.h"
 #include "map/files/map_ini.h"
 #include "rules/ini/ini_value.h"
-#include "util/classic/string_routines.h"
 #include "util/text/ascii.h"
 #include "util/text/utf8.h"
 
@@ -130,7 +129,7 @@ bool record_matches_mode(const SkirmishScenarioRecord& r, const SkirmishGameMode
     if (r.game_modes.empty()) return mode.map_filter == "standard";
     const bool client = std::holds_alternative<scenario_origin::ClientInstallMap>(r.origin);
     return std::any_of(r.game_modes.begin(), r.game_modes.end(), [&](const std::string& g) {
-        return client ? util::classic::eq_ignore_ascii_case(g, mode.map_filter) : g == mode.map_filter;
+        return client ? util::text::ascii::iequals(g, mode.map_filter) : g == mode.map_filter;
     });
 }
 

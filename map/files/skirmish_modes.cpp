@@ -8,7 +8,7 @@
 #include "map/files/map_log.h"
 #include "rules/ini/ini_value.h"
 #include "assets/install/client_install.h"
-#include "util/classic/string_routines.h"
+#include "util/text/ascii.h"
 
 namespace zarnik::map::files {
 
@@ -95,7 +95,7 @@ std::expected<std::vector<SkirmishGameMode>, SkirmishModeLoadError> skirmish_mod
             m.tooltip_key = parts[1];
             m.override_file = parts[2];
             m.map_filter = parts[3];
-            m.random_maps_allowed = !util::classic::eq_ignore_ascii_case(parts[4], "false");
+            m.random_maps_allowed = !util::text::ascii::iequals(parts[4], "false");
             m.mode_class = c;
             apply_override(assets, m, dialect);
             modes.push_back(std::move(m));
@@ -109,7 +109,7 @@ std::expected<std::vector<SkirmishGameMode>, SkirmishModeLoadError> skirmish_mod
         std::erase_if(modes, [&](const SkirmishGameMode& m) {
             if (m.mode_class != MpModeClass::Battle && m.mode_class != MpModeClass::FreeForAll) return true;
             return std::none_of(client->modes.begin(), client->modes.end(), [&](const auto& cm) {
-                return util::classic::eq_ignore_ascii_case(cm.name, m.map_filter);
+                return util::text::ascii::iequals(cm.name, m.map_filter);
             });
         });
     }
