@@ -1,0 +1,12 @@
+# cmake -DINPUT=<file> -DOUTPUT=<file.cpp> -DNAMESPACE=<ns> -DSYMBOL=<name> -P EmbedBytes.cmake
+# Writes a source file holding the input's bytes as `const unsigned char SYMBOL[]`
+# and their count as `SYMBOL_size`.
+file(READ ${INPUT} hex HEX)
+string(LENGTH "${hex}" hex_length)
+math(EXPR size "${hex_length} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){32})" "\\1\n" bytes "${bytes}")
+file(WRITE ${OUTPUT}
+  "// Generated from ${INPUT}; do not edit.\n#include <cstddef>\n\nnamespace ${NAMESPACE} {\n"
+  "extern const unsigned char ${SYMBOL}[] = {\n${bytes}\n};\n"
+  "extern const std::size_t ${SYMBOL}_size = ${size};\n}\n")
