@@ -113,7 +113,7 @@ std::expected<std::pair<bool, bool>, AssetError> AssetStoreBase::mount_wildcard_
     };
     std::vector<fs::path> folders;
     folders.push_back(folder_in(install_root_));
-    if (mod_folder_) folders.push_back(folder_in(*mod_folder_));
+    if (mod_folder()) folders.push_back(folder_in(*mod_folder()));
     auto listing = util::platform::case_insensitive_path::native_listing_over(std::span<const fs::path>(folders));
     if (!listing) {
         if (listing.error().is(util::platform::IoErrorKind::NotFound)) return std::pair(false, false);
@@ -201,7 +201,6 @@ void AssetStoreBase::catalog_named_nested_archives() {
     for (auto& archive : catalogued) unmounted_.push_back(std::move(archive));
 }
 
-void AssetStoreBase::select_audio_pair(IssueList*) { select_audio_pair(); }
 
 std::expected<void, AssetError> AssetStoreBase::mount_startup_map_media(MediaArchiveMode media,
                                                                         const assets::archive::ArchiveNames& names,
@@ -239,7 +238,7 @@ std::expected<void, AssetError> AssetStoreBase::mount_startup_movie_media(MediaA
         return {};
     }
     const std::string upper = util::text::ascii::upper(names.movie_prefix);
-    auto exists = [&](const std::string& relative) { return relative_file_available_any_case(relative); };
+    auto exists = [&](const std::string& relative) { return relative_file_available_any_case(*this, relative); };
     const std::string u01 = fmt::format("{}01.MIX", upper);
     const std::string u03 = fmt::format("{}03.MIX", upper);
     const bool classic01 = exists("MOVIES01.MIX") || exists("MIXFILES/MOVIES01.MIX");
@@ -303,7 +302,7 @@ std::expected<AssetStoreBase, AssetError> AssetStoreBase::open_startup(const Sta
     store.loose_ = std::move(loose);
     store.archive_names_ = names;
     store.install_root_ = options.install_root;
-    store.mod_folder_ = options.mod_folder;
+    store.mod_ = ModSources(options.mod_folder);
     store.ozzar_ = options.ozzar;
 
     bool ozzar = false;
@@ -330,7 +329,7 @@ std::expected<AssetStoreBase, AssetError> AssetStoreBase::open_startup(const Sta
     }
     ZARNIK_TRY_ASSIGN(auto audiomd, optional("audiomd.mix"));
     if (!audiomd) ZARNIK_TRY(optional("audio.mix"));
-    store.select_audio_pair(issues);
+    select_audio_pair(store);
     ZARNIK_TRY(store.mount_wildcard_archives(std::nullopt, "ecache"));
     ZARNIK_TRY(store.mount_wildcard_archives(std::nullopt, "elocal"));
     ZARNIK_TRY(required("conqmd.mix"));
