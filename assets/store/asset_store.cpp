@@ -179,16 +179,4 @@ void AssetStoreBase::rebuild_id_index() {
     for (std::size_t i = 0; i < mounted_.size(); ++i) store::asset_manager::index_first_matches(id_index_, i, mounted_[i].archive);
 }
 
-std::size_t AssetStoreBase::mounted_match(std::string_view name) const {
-    for (std::size_t i = 0; i < mounted_.size(); ++i)
-        if (store::asset_manager::archive_name_matches(mounted_[i].name, name)) return i;
-    return std::string::npos;
-}
-
-std::size_t AssetStoreBase::unmounted_match(std::string_view name) const {
-    for (std::size_t i = 0; i < unmounted_.size(); ++i)
-        if (store::asset_manager::archive_name_matches(unmounted_[i].name, name)) return i;
-    return std::string::npos;
-}
-
 }  // namespace zarnik::assets::store

@@ -20,7 +20,8 @@
 // view: mod_sources.h (the mod folder and the one checked path for reading
 // loose files, held by the store), audio_selection.h (audio index and bag
 // pairs), install_files.h (relative paths below the mod folder and install
-// root) and presentation_candidates.h (interface art by layer).
+// root), archive_lookup.h (where archives are; reads through unmounted theater
+// archives) and presentation_candidates.h (interface art by layer).
 
 #include <concepts>
 #include <cstddef>
@@ -39,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "assets/store/archive_lookup.h"
 #include "assets/store/asset_error.h"
 #include "assets/store/audio_selection.h"
 #include "assets/store/install_files.h"
@@ -131,11 +133,6 @@ public:
 
     // ---- theater and sidebar archives -------------------------------------------
     void activate_theater_archives(std::string_view theater, std::span<const std::string> archive_names);
-    std::optional<ArchiveLocation> locate_named_archive(std::string_view name) const;
-    bool archive_is_known(std::string_view name) const;
-    std::vector<UnmountedArchive> theater_archives_unmounted(std::span<const std::string> archive_names) const;
-    std::optional<std::pair<std::span<const std::uint8_t>, std::string_view>> resolve_ref_with_unmounted(
-        std::string_view name, std::span<const UnmountedArchive> unmounted) const;
     std::expected<bool, AssetError> activate_sidebar_archives(std::int32_t sidebar);
     std::optional<MixFileLoad> load_file_from_mix(std::string_view name) const;
 
@@ -197,8 +194,6 @@ private:
     // Brings a theater or sidebar archive into the search order wherever it
     // is: true when it is mounted afterwards, false when it exists nowhere.
     std::expected<bool, AssetError> activate_located(std::string_view name);
-    std::size_t mounted_match(std::string_view name) const;    // npos when none
-    std::size_t unmounted_match(std::string_view name) const;  // npos when none
 
     std::vector<std::string> deferred_md_;
     std::vector<NamedArchive> mounted_;

@@ -40,17 +40,17 @@ const std::vector<std::string_view>& AssetStoreBase::well_known_nested_archives(
 }
 
 std::expected<bool, AssetError> AssetStoreBase::mount_named_archive(std::string_view name, bool required) {
-    if (mounted_match(name) != std::string::npos) return true;
+    if (archive_match(mounted_, name) != std::string::npos) return true;
     if (const LooseAsset* loose = loose_asset(name)) {
         ZARNIK_TRY_ASSIGN(auto archive, archive::MixArchive::load(loose->path()));
-        if (auto at = unmounted_match(name); at != std::string::npos) {
+        if (auto at = archive_match(unmounted_, name); at != std::string::npos) {
             load_cache_->drop_from({unmounted_[at].name});
             unmounted_.erase(unmounted_.begin() + static_cast<std::ptrdiff_t>(at));
         }
         append_registered_archive(NamedArchive{std::string(name), std::move(archive)});
         return true;
     }
-    if (auto at = unmounted_match(name); at != std::string::npos) {
+    if (auto at = archive_match(unmounted_, name); at != std::string::npos) {
         NamedArchive archive = std::move(unmounted_[at]);
         unmounted_.erase(unmounted_.begin() + static_cast<std::ptrdiff_t>(at));
         append_registered_archive(std::move(archive));
@@ -133,7 +133,7 @@ std::expected<std::pair<bool, bool>, AssetError> AssetStoreBase::mount_wildcard_
         matched = true;
         std::string name = subfolder ? fmt::format("{}\\{}", *subfolder, file_name) : file_name;
         bool mounted = false;
-        if (mounted_match(name) != std::string::npos || unmounted_match(name) != std::string::npos) {
+        if (archive_match(mounted_, name) != std::string::npos || archive_match(unmounted_, name) != std::string::npos) {
             mounted = true;
         } else if (auto archive = archive::MixArchive::load(path)) {
             append_registered_archive(NamedArchive{std::move(name), std::move(*archive)});
@@ -186,7 +186,7 @@ void AssetStoreBase::catalog_named_nested_archives() {
     std::vector<NamedArchive> catalogued;
     for (const NamedArchive& parent : mounted_) {
         for (std::string_view name : well_known_nested_archives()) {
-            if (mounted_match(name) != std::string::npos || unmounted_match(name) != std::string::npos) continue;
+            if (archive_match(mounted_, name) != std::string::npos || archive_match(unmounted_, name) != std::string::npos) continue;
             if (std::any_of(catalogued.begin(), catalogued.end(),
                             [&](const NamedArchive& c) { return store::asset_manager::archive_name_matches(c.name, name); }))
                 continue;
