@@ -68,6 +68,7 @@ class ClientInstall;
 namespace zarnik::assets::store {
 
 class AssetStoreBase;
+class StartupMounting;
 
 class AssetStoreBase {
 public:
@@ -79,9 +80,6 @@ public:
         assets::install::OzzarSetting::Value ozzar = assets::install::OzzarSetting::Auto;
         assets::archive::ArchiveNames names = assets::archive::ArchiveNames::defaults();
     };
-
-    // Exclusive archive names used when building stores.
-    static const std::vector<std::string_view>& well_known_nested_archives();
 
     AssetStoreBase(AssetStoreBase&&) noexcept = default;
     AssetStoreBase& operator=(AssetStoreBase&&) noexcept = default;
@@ -110,21 +108,8 @@ public:
 
     // ---- start-up mounting ----------------------------------------------------
     std::expected<bool, AssetError> mount_named_archive(std::string_view name, bool required);
-    std::expected<bool, AssetError> mount_startup_archive(std::string_view name, bool required, IssueList* issues);
-    std::expected<bool, AssetError> mount_reported_archive(std::string_view name, IssueList* issues);
-    static std::expected<void, AssetError> record_archive_issue(std::string_view name, bool required,
-                                                                const AssetError& error, IssueList* issues);
-    // (some file matched the prefix, the first matching file is mounted)
-    std::expected<std::pair<bool, bool>, AssetError> mount_wildcard_archives(std::optional<std::string_view> subfolder,
-                                                                            std::string_view prefix);
     std::expected<bool, AssetError> register_loading_archives();
     std::expected<bool, AssetError> register_neutral_archives();
-    void mount_deferred_md_archives();
-    void catalog_named_nested_archives();
-    std::expected<void, AssetError> mount_startup_map_media(MediaArchiveMode media, const assets::archive::ArchiveNames& names,
-                                                            IssueList* issues);
-    std::expected<void, AssetError> mount_startup_movie_media(MediaArchiveMode media, const assets::archive::ArchiveNames& names,
-                                                              IssueList* issues);
 
     // ---- probe-root store ------------------------------------------------------
     // Mounts an archive by name: already mounted, a loose file, an unmounted
@@ -187,6 +172,8 @@ protected:
     ModSources& mutable_mod_sources() { return mod_; }
 
 private:
+    friend class StartupMounting;
+
     // The mounted archives whose labels match any of `names` leave the search
     // order for the unmounted list; the id index is rebuilt.
     void deactivate(std::vector<std::string> names);
