@@ -14,7 +14,8 @@
 //
 // The store's own operations are defined one concern to a source file:
 // asset_store.cpp (state, name resolution, loose folders, registration),
-// asset_store_startup, asset_store_theater (theater and sidebar archives),
+// asset_store_startup (whose mounting steps are its own helper class),
+// asset_store_theater (theater and sidebar archives),
 // asset_store_cache (pinned names, load cache), asset_store_saved_load and
 // asset_store_ini_roots. Other concerns are components over the store's public
 // view: mod_sources.h (the mod folder and the one checked path for reading
@@ -58,12 +59,7 @@
 #include "assets/archive/archive_names.h"
 #include "util/platform/ini_roots.h"
 #include "util/fatal.h"
-#include "util/packaging/mod_package.h"
 #include "assets/install/ozzar_launch.h"
-
-namespace zarnik::assets::install {
-class ClientInstall;
-}
 
 namespace zarnik::assets::store {
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "assets/install/mod_definition.h"
 #include "assets/store/asset_error.h"
