@@ -39,7 +39,7 @@ Store probe_with(const InstallTree& tree, std::initializer_list<std::string_view
     auto store = Store::from_ini_probe_root(tree.root());
     EXPECT_TRUE(store.has_value());
     for (auto name : archives) EXPECT_TRUE(store->load_nested(name));
-    store->select_audio_pair();
+    select_audio_pair(*store);
     return std::move(*store);
 }
 
@@ -88,20 +88,20 @@ TEST(AudioPairs, PlainModeSelectionAndLoading) {
     ASSERT_TRUE(selected.idx && selected.bag);
     EXPECT_EQ(selected.idx->source, "SOUNDS.MIX");
     EXPECT_EQ(selected.idx->loose_name, std::nullopt);
-    auto loaded = store.load_audio_index();
+    auto loaded = load_audio_index(store);
     ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
     ASSERT_TRUE(loaded->has_value());
     EXPECT_EQ(sample((*loaded)->index, "BOOM"), "b");
     EXPECT_EQ((*loaded)->sources.bag.source_archive, "SOUNDS.MIX");
     // The bag is read where the archive holds it, not copied.
-    const auto in_archive = store.selected_audio_ref(*selected.bag);
+    const auto in_archive = selected_audio_ref(store, *selected.bag);
     ASSERT_TRUE(in_archive.has_value());
     EXPECT_EQ((*loaded)->index.bags()[0].data(), in_archive->bytes.data());
 
     // Labels are compared with their letter case when a recorded file is read again.
     SelectedAudioFile lower = *selected.idx;
     lower.source = "sounds.mix";
-    EXPECT_EQ(store.selected_audio_ref(lower), std::nullopt);
+    EXPECT_EQ(selected_audio_ref(store, lower), std::nullopt);
 
     // A loose pair records the requested names.
     InstallTree loose;
@@ -110,12 +110,12 @@ TEST(AudioPairs, PlainModeSelectionAndLoading) {
     Store loose_store = probe_with(loose, {});
     ASSERT_TRUE(loose_store.selected_audio_pairs()[0].bag.has_value());
     EXPECT_EQ(loose_store.selected_audio_pairs()[0].bag->loose_name, "audio.bag");
-    EXPECT_TRUE(loose_store.load_audio_index().value().has_value());
+    EXPECT_TRUE(load_audio_index(loose_store).value().has_value());
 
     // No bag at all: no index and no error.
     InstallTree no_bag;
     no_bag.file("audio.idx", std::string(pair.idx.begin(), pair.idx.end()));
-    EXPECT_EQ(probe_with(no_bag, {}).load_audio_index().value(), std::nullopt);
+    EXPECT_EQ(load_audio_index(probe_with(no_bag, {})).value(), std::nullopt);
 }
 
 TEST(AudioPairs, OzzarModeMergesCompletePairs) {
@@ -129,7 +129,7 @@ TEST(AudioPairs, OzzarModeMergesCompletePairs) {
     const testsupport::AssetLogCapture log;
     Store store = probe_with(tree, {"ozzar.mix"});
     EXPECT_EQ(store.selected_audio_pairs().size(), 101u);
-    auto loaded = store.load_audio_index();
+    auto loaded = load_audio_index(store);
     ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
     ASSERT_TRUE(loaded->has_value());
     EXPECT_EQ(sample((*loaded)->index, "BOOM"), "2");

@@ -63,9 +63,9 @@ std::pair<const NamedArchive*, std::uint32_t> AssetStoreBase::lookup_asset_entry
 
 std::optional<std::span<const std::uint8_t>> AssetStoreBase::get_ref_installed(std::string_view name) const {
     if (const LooseAsset* loose = loose_asset(name)) {
-        auto bytes = read_loose(*loose, name, std::nullopt);
+        auto bytes = mod_.read_loose(*loose, name, std::nullopt);
         if (!bytes) {
-            warn_refused(*loose, bytes.error());
+            ModSources::warn_refused(*loose, bytes.error());
             return std::nullopt;
         }
         if (*bytes) {
@@ -87,11 +87,11 @@ std::optional<std::vector<std::uint8_t>> AssetStoreBase::get_installed(std::stri
 
 std::optional<SharedBytes> AssetStoreBase::get_shared(std::string_view name) const {
     if (const LooseAsset* loose = loose_asset(name)) {
-        if (auto checked = check_mod_file(*loose, name); !checked) {
-            warn_refused(*loose, checked.error());
+        if (auto checked = mod_.check_file(*loose, name); !checked) {
+            ModSources::warn_refused(*loose, checked.error());
             return std::nullopt;
         }
-        if (auto shared = loose_shared(*loose, name)) return shared;
+        if (auto shared = mod_.loose_shared(*loose, name)) return shared;
     }
     auto [archive, id] = lookup_asset_entry(name);
     if (archive == nullptr) return std::nullopt;
@@ -104,26 +104,12 @@ bool AssetStoreBase::contains(std::string_view name) const {
     return installed_loose_asset(name) != nullptr;
 }
 
-std::optional<SharedBytes> AssetStoreBase::loose_shared(const LooseAsset& loose, std::string_view name) const {
-    if (auto checked = check_mod_file(loose, name); !checked) {
-        warn_refused(loose, checked.error());
-        return std::nullopt;
-    }
-    auto shared = loose.shared();
-    // A mod file that grew past the cap after its size was checked.
-    if (shared && from_mod_folder(loose) && shared->size() > kModLooseReadLimit) {
-        warn_refused(loose, AssetError::read_limit_exceeded(kModLooseReadLimit, shared->size()));
-        return std::nullopt;
-    }
-    return shared;
-}
-
 std::optional<fs::path> AssetStoreBase::loose_path(std::string_view name) const {
     const LooseAsset* loose = loose_asset(name);
     if (loose == nullptr) return std::nullopt;
     // The caller reads the file itself: a mod file is checked as any read is.
-    if (auto checked = check_mod_file(*loose, name); !checked) {
-        warn_refused(*loose, checked.error());
+    if (auto checked = mod_.check_file(*loose, name); !checked) {
+        ModSources::warn_refused(*loose, checked.error());
         return std::nullopt;
     }
     return loose->path();
@@ -132,7 +118,7 @@ std::optional<fs::path> AssetStoreBase::loose_path(std::string_view name) const 
 std::expected<std::optional<AssetResolutionRef>, AssetError> AssetStoreBase::resolve_file_with_limit(
     std::string_view name, std::optional<std::size_t> limit) const {
     if (const LooseAsset* loose = loose_asset(name)) {
-        ZARNIK_TRY_ASSIGN(auto bytes, read_loose(*loose, name, limit));
+        ZARNIK_TRY_ASSIGN(auto bytes, mod_.read_loose(*loose, name, limit));
         if (bytes) return AssetResolutionRef{*bytes, loose->label(), archive::mix_hash::mix_hash(name)};
     }
     auto [archive, id] = lookup_asset_entry(name);
@@ -191,18 +177,6 @@ void AssetStoreBase::rebuild_id_index() {
     for (const auto& named : mounted_) total += named.archive.entry_count();
     id_index_.reserve(total);
     for (std::size_t i = 0; i < mounted_.size(); ++i) store::asset_manager::index_first_matches(id_index_, i, mounted_[i].archive);
-}
-
-std::size_t AssetStoreBase::mounted_match(std::string_view name) const {
-    for (std::size_t i = 0; i < mounted_.size(); ++i)
-        if (store::asset_manager::archive_name_matches(mounted_[i].name, name)) return i;
-    return std::string::npos;
-}
-
-std::size_t AssetStoreBase::unmounted_match(std::string_view name) const {
-    for (std::size_t i = 0; i < unmounted_.size(); ++i)
-        if (store::asset_manager::archive_name_matches(unmounted_[i].name, name)) return i;
-    return std::string::npos;
 }
 
 }  // namespace zarnik::assets::store

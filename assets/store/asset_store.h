@@ -12,13 +12,17 @@
 // `RoomIniAnswer raw(std::string_view) const`). The store is built and changed
 // with exclusive access; name resolution is const and may run on any thread.
 //
-// Its operations are defined one concern to a source file: asset_store.cpp
-// (state, name resolution, loose folders, registration), asset_store_startup,
-// asset_store_theater (theater and sidebar archives), asset_store_folders
-// (relative paths below the mod folder and install root), asset_store_cache
-// (pinned names, load cache), asset_store_saved_load, asset_store_mod (the
-// mod's files and the one checked path for reading them), asset_store_audio,
-// asset_store_presentation and asset_store_ini_roots.
+// The store's own operations are defined one concern to a source file:
+// asset_store.cpp (state, name resolution, loose folders, registration),
+// asset_store_startup (whose mounting steps are its own helper class),
+// asset_store_theater (theater and sidebar archives),
+// asset_store_cache (pinned names, load cache), asset_store_saved_load and
+// asset_store_ini_roots. Other concerns are components over the store's public
+// view: mod_sources.h (the mod folder and the one checked path for reading
+// loose files, held by the store), audio_selection.h (audio index and bag
+// pairs), install_files.h (relative paths below the mod folder and install
+// root), archive_lookup.h (where archives are; reads through unmounted theater
+// archives) and presentation_candidates.h (interface art by layer).
 
 #include <concepts>
 #include <cstddef>
@@ -37,7 +41,11 @@
 #include <utility>
 #include <vector>
 
+#include "assets/store/archive_lookup.h"
 #include "assets/store/asset_error.h"
+#include "assets/store/audio_selection.h"
+#include "assets/store/install_files.h"
+#include "assets/store/mod_sources.h"
 #include "assets/store/ini_root_selection.h"
 #include "assets/store/presentation_candidates.h"
 #include "assets/store/store_types.h"
@@ -51,16 +59,12 @@
 #include "assets/archive/archive_names.h"
 #include "util/platform/ini_roots.h"
 #include "util/fatal.h"
-#include "util/packaging/mod_package.h"
 #include "assets/install/ozzar_launch.h"
-
-namespace zarnik::assets::install {
-class ClientInstall;
-}
 
 namespace zarnik::assets::store {
 
 class AssetStoreBase;
+class StartupMounting;
 
 class AssetStoreBase {
 public:
@@ -72,9 +76,6 @@ public:
         assets::install::OzzarSetting::Value ozzar = assets::install::OzzarSetting::Auto;
         assets::archive::ArchiveNames names = assets::archive::ArchiveNames::defaults();
     };
-
-    // Exclusive archive names used when building stores.
-    static const std::vector<std::string_view>& well_known_nested_archives();
 
     AssetStoreBase(AssetStoreBase&&) noexcept = default;
     AssetStoreBase& operator=(AssetStoreBase&&) noexcept = default;
@@ -98,32 +99,13 @@ public:
     static std::expected<std::unordered_map<std::string, LooseAsset>, AssetError> open_loose_root(
         const std::filesystem::path& folder);
 
-    // ---- registration and folder look-ups -----------------------------------
+    // ---- registration ----------------------------------------------------------
     void append_registered_archive(NamedArchive archive);
-    // Whether a regular file lies at the relative path below the mod folder or
-    // the install root. Paths that climb out ("..", absolute, root) are refused.
-    bool raw_relative_file_available(std::string_view relative) const;
-    // The bytes of a file below the mod folder or the install root, each path
-    // component matched ignoring letter case; never outside those folders.
-    std::optional<std::vector<std::uint8_t>> read_install_file(std::string_view relative) const;
 
     // ---- start-up mounting ----------------------------------------------------
     std::expected<bool, AssetError> mount_named_archive(std::string_view name, bool required);
-    std::expected<bool, AssetError> mount_startup_archive(std::string_view name, bool required, IssueList* issues);
-    std::expected<bool, AssetError> mount_reported_archive(std::string_view name, IssueList* issues);
-    static std::expected<void, AssetError> record_archive_issue(std::string_view name, bool required,
-                                                                const AssetError& error, IssueList* issues);
-    // (some file matched the prefix, the first matching file is mounted)
-    std::expected<std::pair<bool, bool>, AssetError> mount_wildcard_archives(std::optional<std::string_view> subfolder,
-                                                                            std::string_view prefix);
     std::expected<bool, AssetError> register_loading_archives();
     std::expected<bool, AssetError> register_neutral_archives();
-    void mount_deferred_md_archives();
-    void catalog_named_nested_archives();
-    std::expected<void, AssetError> mount_startup_map_media(MediaArchiveMode media, const assets::archive::ArchiveNames& names,
-                                                            IssueList* issues);
-    std::expected<void, AssetError> mount_startup_movie_media(MediaArchiveMode media, const assets::archive::ArchiveNames& names,
-                                                              IssueList* issues);
 
     // ---- probe-root store ------------------------------------------------------
     // Mounts an archive by name: already mounted, a loose file, an unmounted
@@ -132,11 +114,6 @@ public:
 
     // ---- theater and sidebar archives -------------------------------------------
     void activate_theater_archives(std::string_view theater, std::span<const std::string> archive_names);
-    std::optional<ArchiveLocation> locate_named_archive(std::string_view name) const;
-    bool archive_is_known(std::string_view name) const;
-    std::vector<UnmountedArchive> theater_archives_unmounted(std::span<const std::string> archive_names) const;
-    std::optional<std::pair<std::span<const std::uint8_t>, std::string_view>> resolve_ref_with_unmounted(
-        std::string_view name, std::span<const UnmountedArchive> unmounted) const;
     std::expected<bool, AssetError> activate_sidebar_archives(std::int32_t sidebar);
     std::optional<MixFileLoad> load_file_from_mix(std::string_view name) const;
 
@@ -146,53 +123,12 @@ public:
     std::optional<PinnedNames> take_pinned_names() { return replace_pinned_names(std::nullopt); }
     const std::optional<PinnedNames>& pinned_names() const { return pinned_; }
 
-    // ---- presentation candidates ----------------------------------------------------
-    static constexpr std::size_t kPresentationReadLimit = 0x4000000;
-    PresentationCandidates presentation_asset_candidates(std::string_view name, std::size_t limit,
-                                                         PresentationLayer layer) const;
-    // Whether a path lies at or below the active mod folder (whole components).
-    bool under_mod_folder(const std::filesystem::path& path) const;
-
-    // ---- audio pairs ---------------------------------------------------------------
-    // Records where each candidate audio index and bag file is found (no bytes kept).
-    void select_audio_pair();
+    // ---- components ------------------------------------------------------------
+    // The mod folder, its client install and the checked reads of loose files.
+    const ModSources& mod_sources() const { return mod_; }
+    // The audio index and bag pairs recorded at start-up (`select_audio_pair`).
     const std::vector<media::SelectedAudioPair>& selected_audio_pairs() const { return selected_audio_; }
-    // A selected file read again from the archive or loose file it was found in.
-    std::optional<AssetResolutionRef> selected_audio_ref(const media::SelectedAudioFile& file) const;
-    // Builds the audio index from the selected pairs: the base pair, or in the
-    // Ozzar mode every complete pair merged.
-    std::expected<std::optional<media::LoadedAudioIndex>, AssetError> load_audio_index() const;
-    // Ozzar setting On, or Auto with an Ozzar archive mounted.
-    bool ozzar_audio_mode() const;
-
-    // Logs a resolution refused by the mod-file checks.
-    static void log_refused_resolution(std::string_view name, const AssetError& error);
-
-    // ---- mod sources -------------------------------------------------------------
-    // Loose mod files are read at most this large through the plain getters.
-    static constexpr std::size_t kModLooseReadLimit = std::size_t{1} << 30;
-    // The loose file the mod folder itself supplies for the name.
-    const LooseAsset* mod_loose_asset(std::string_view name) const;
-    // The mod's own file read under a limit; nothing when the mod does not
-    // supply it; an error when the mod folder holds several spellings of it.
-    std::expected<std::optional<SharedBytes>, AssetError> read_mod_file_bounded(std::string_view name,
-                                                                                std::size_t limit) const;
-    // Every read of a loose file's bytes goes through here. A file of the mod
-    // folder is outside input: refused when the folder holds several
-    // spellings of its name, and read only when it is at most
-    // `kModLooseReadLimit` bytes (and `limit`, when given). Other loose files
-    // are checked against `limit` alone.
-    std::expected<std::optional<std::span<const std::uint8_t>>, AssetError> read_loose(
-        const LooseAsset& loose, std::string_view name, std::optional<std::size_t> limit) const;
-    // The same checks, without reading, for callers that map the file or read
-    // it themselves: the spellings and the size on disk.
-    std::expected<void, AssetError> check_mod_file(const LooseAsset& loose, std::string_view name) const;
-    // Whether the file answering the name lies below the mod folder (loose or
-    // inside an archive there).
-    bool mod_supplies(std::string_view name) const;
-    // Sets the configuration's mod folder (when it has one) and client install.
-    void attach_mod_sources(const install::ResourceConfig& config);
-    const std::shared_ptr<const install::ClientInstall>& client_install() const { return client_install_; }
+    void set_selected_audio_pairs(std::vector<media::SelectedAudioPair> pairs) { selected_audio_ = std::move(pairs); }
 
     // What a saved game's load preparation may change, to put back when it fails.
     struct SavedLoadSnapshot {
@@ -218,10 +154,9 @@ public:
     const std::vector<std::string>& theater_archive_names() const { return theater_names_; }
     const std::vector<std::string>& sidebar_archive_names() const { return sidebar_names_; }
     const std::filesystem::path& install_root() const { return install_root_; }
-    const std::optional<std::filesystem::path>& mod_folder() const { return mod_folder_; }
+    const std::optional<std::filesystem::path>& mod_folder() const { return mod_.folder(); }
     assets::install::OzzarSetting::Value ozzar_setting() const { return ozzar_; }
     std::size_t cached_load_count() const;
-    void warn_without_ozzar_archive() const;
 
 protected:
     AssetStoreBase();
@@ -230,8 +165,11 @@ protected:
     static std::expected<AssetStoreBase, AssetError> open_startup(const StartupOptions& options, IssueList* issues);
     static std::expected<AssetStoreBase, AssetError> probe_root(const std::filesystem::path& folder);
     void set_ini_roots(util::platform::IniRoots roots) { ini_roots_ = std::move(roots); }
+    ModSources& mutable_mod_sources() { return mod_; }
 
 private:
+    friend class StartupMounting;
+
     // The mounted archives whose labels match any of `names` leave the search
     // order for the unmounted list; the id index is rebuilt.
     void deactivate(std::vector<std::string> names);
@@ -239,31 +177,6 @@ private:
     // Brings a theater or sidebar archive into the search order wherever it
     // is: true when it is mounted afterwards, false when it exists nowhere.
     std::expected<bool, AssetError> activate_located(std::string_view name);
-    // Whether a regular file lies at the relative path below the mod folder or
-    // the install root, each component matched ignoring letter case (the media
-    // probes: names on disc are in any case).
-    bool relative_file_available_any_case(std::string_view relative) const;
-    // The file or folder at the relative path below `folder`, each component
-    // matched ignoring letter case, kept inside `folder`.
-    static std::optional<std::filesystem::path> resolve_any_case(const std::filesystem::path& folder,
-                                                               std::span<const std::string> components);
-    // The folders a relative path is looked for in: mod folder first.
-    std::vector<std::filesystem::path> search_folders() const;
-    // A loose file that comes from the mod folder.
-    bool from_mod_folder(const LooseAsset& loose) const;
-    // A loose file as shared bytes (mapped when large), through the checks
-    // of `check_mod_file`; refusals are logged.
-    std::optional<SharedBytes> loose_shared(const LooseAsset& loose, std::string_view name) const;
-    // A selected audio file as shared bytes with its source label.
-    std::optional<std::pair<SharedBytes, std::string_view>> selected_audio_shared(
-        const media::SelectedAudioFile& file) const;
-    // Logs a loose file refused by the checks above.
-    static void warn_refused(const LooseAsset& loose, const AssetError& error);
-    // The start-up step that records where the audio index and bag pairs are
-    // (`select_audio_pair()`); it files no issue.
-    void select_audio_pair(IssueList* issues);
-    std::size_t mounted_match(std::string_view name) const;    // npos when none
-    std::size_t unmounted_match(std::string_view name) const;  // npos when none
 
     std::vector<std::string> deferred_md_;
     std::vector<NamedArchive> mounted_;
@@ -277,9 +190,7 @@ private:
     std::vector<std::string> theater_names_;
     std::vector<std::string> sidebar_names_;
     std::filesystem::path install_root_;
-    std::optional<std::filesystem::path> mod_folder_;
-    std::optional<util::packaging::mod_package::ModFolder> mod_holder_;  // keeps an expanded package alive
-    std::shared_ptr<const install::ClientInstall> client_install_;
+    ModSources mod_;
     std::optional<PinnedNames> pinned_;
     std::vector<media::SelectedAudioPair> selected_audio_;
     assets::install::OzzarSetting::Value ozzar_ = assets::install::OzzarSetting::Auto;
@@ -334,13 +245,13 @@ public:
         options.names = names;
         auto store = open_startup_archives(options);
         if (!store) return std::unexpected(store.error());
-        store->warn_without_ozzar_archive();
+        warn_without_ozzar_archive(*store);
         return store;
     }
 
     // Attaches a configuration's mod folder and client install (the store is consumed).
     static AssetStore with_mod_sources(AssetStore store, const install::ResourceConfig& config) {
-        store.attach_mod_sources(config);
+        store.mutable_mod_sources().attach(config);
         return store;
     }
 

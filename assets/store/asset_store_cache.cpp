@@ -30,9 +30,9 @@ std::optional<MixFileLoad> AssetStoreBase::load_file_from_mix(std::string_view n
     std::optional<std::span<const std::uint8_t>> bytes;
     std::string_view source;
     if (const LooseAsset* loose = loose_asset(name)) {
-        auto read = read_loose(*loose, name, std::nullopt);
+        auto read = mod_.read_loose(*loose, name, std::nullopt);
         if (!read) {
-            warn_refused(*loose, read.error());
+            ModSources::warn_refused(*loose, read.error());
             return std::nullopt;
         }
         bytes = *read;

@@ -64,29 +64,29 @@ TEST(AssetStoreMod, ModFilesAndBoundedReads) {
     const testsupport::AssetLogCapture log;
     Store store = open_with_mod(tree, mod.path());
 
-    ASSERT_NE(store.mod_loose_asset("rules.ini"), nullptr);
-    EXPECT_EQ(store.mod_loose_asset("install.ini"), nullptr);
-    EXPECT_EQ(store.read_mod_file_bounded("rules.wasm", 100).error().display(),
+    ASSERT_NE(mod_loose_asset(store, "rules.ini"), nullptr);
+    EXPECT_EQ(mod_loose_asset(store, "install.ini"), nullptr);
+    EXPECT_EQ(read_mod_file_bounded(store, "rules.wasm", 100).error().display(),
               "The selected mod has multiple spellings of rules.wasm; keep only one copy");
     EXPECT_EQ(text(store.get("rules.wasm")), "<none>");  // the plain read refuses to pick one either
     EXPECT_TRUE(log.contains(store::log::Level::Warn, "The selected mod has multiple spellings of rules.wasm; keep only one copy"));
     EXPECT_EQ(text(store.get("rules.ini")), "mod rules");
-    auto bounded = store.read_mod_file_bounded("rules.ini", 9);
+    auto bounded = read_mod_file_bounded(store, "rules.ini", 9);
     ASSERT_TRUE(bounded.has_value() && bounded->has_value());
-    EXPECT_FALSE(store.read_mod_file_bounded("rules.ini", 8).has_value());
-    EXPECT_EQ(store.read_mod_file_bounded("install.ini", 100).value(), std::nullopt);
+    EXPECT_FALSE(read_mod_file_bounded(store, "rules.ini", 8).has_value());
+    EXPECT_EQ(read_mod_file_bounded(store, "install.ini", 100).value(), std::nullopt);
 
-    EXPECT_TRUE(store.mod_supplies("in_mod.shp"));
-    EXPECT_TRUE(store.mod_supplies("RULES.INI"));
-    EXPECT_FALSE(store.mod_supplies("in_install.shp"));
-    EXPECT_FALSE(store.mod_supplies("install.ini"));
+    EXPECT_TRUE(mod_supplies(store, "in_mod.shp"));
+    EXPECT_TRUE(mod_supplies(store, "RULES.INI"));
+    EXPECT_FALSE(mod_supplies(store, "in_install.shp"));
+    EXPECT_FALSE(mod_supplies(store, "install.ini"));
 
     // Without a mod nothing is the mod's.
     auto plain = Store::with_mod_and_ozzar(tree.root(), std::nullopt, MediaArchiveMode::cd_wildcard(),
                                            assets::install::OzzarSetting::Auto, assets::archive::ArchiveNames::defaults());
     ASSERT_TRUE(plain.has_value());
-    EXPECT_FALSE(plain->mod_supplies("in_install.shp"));
-    EXPECT_EQ(plain->mod_loose_asset("install.ini"), nullptr);
+    EXPECT_FALSE(mod_supplies(*plain, "in_install.shp"));
+    EXPECT_EQ(mod_loose_asset(*plain, "install.ini"), nullptr);
 }
 
 // Every way into a mod file goes through the same checks: several spellings
@@ -102,14 +102,14 @@ TEST(AssetStoreMod, EveryEntryPointChecksModFiles) {
     mod.write("audio.idx", "one");
     mod.write("Audio.idx", "two");
     for (const char* name : {"audio.bag", "huge.shp"}) {
-        fs::resize_file(mod.write(name, ""), AssetStoreBase::kModLooseReadLimit + 1);
+        fs::resize_file(mod.write(name, ""), ModSources::kModLooseReadLimit + 1);
     }
     const testsupport::AssetLogCapture log;
     Store store = open_with_mod(tree, mod.path());
 
     const std::string ambiguous = "The selected mod has multiple spellings of twice.shp; keep only one copy";
-    const std::string too_large = AssetError::read_limit_exceeded(AssetStoreBase::kModLooseReadLimit,
-                                                                  AssetStoreBase::kModLooseReadLimit + 1)
+    const std::string too_large = AssetError::read_limit_exceeded(ModSources::kModLooseReadLimit,
+                                                                  ModSources::kModLooseReadLimit + 1)
                                       .display();
     for (const auto& [name, error] : {std::pair<std::string, std::string>{"twice.shp", ambiguous}, {"huge.shp", too_large}}) {
         EXPECT_FALSE(store.get_shared(name)) << name;
@@ -117,7 +117,7 @@ TEST(AssetStoreMod, EveryEntryPointChecksModFiles) {
         ASSERT_FALSE(resolved.has_value()) << name;
         EXPECT_EQ(resolved.error().display(), error);
         EXPECT_FALSE(store.resolve_ref(name)) << name;
-        EXPECT_FALSE(store.mod_supplies(name)) << name;
+        EXPECT_FALSE(mod_supplies(store, name)) << name;
         EXPECT_FALSE(store.loose_path(name)) << name;
         EXPECT_FALSE(store.get_ref(name)) << name;
         EXPECT_FALSE(store.load_file_from_mix(name)) << name;
@@ -127,11 +127,11 @@ TEST(AssetStoreMod, EveryEntryPointChecksModFiles) {
     // A plain mod file passes every one of them.
     EXPECT_EQ(store.get_shared("good.shp").value().as_slice().size(), 4u);
     EXPECT_EQ(store.resolve_ref("good.shp").value().bytes.size(), 4u);
-    EXPECT_TRUE(store.mod_supplies("good.shp"));
+    EXPECT_TRUE(mod_supplies(store, "good.shp"));
     EXPECT_EQ(store.loose_path("good.shp"), mod.path() / "good.shp");
 
     // The audio pair: neither refused file is selected.
-    store.select_audio_pair();
+    select_audio_pair(store);
     ASSERT_FALSE(store.selected_audio_pairs().empty());
     EXPECT_FALSE(store.selected_audio_pairs()[0].idx.has_value());
     EXPECT_FALSE(store.selected_audio_pairs()[0].bag.has_value());
@@ -146,12 +146,12 @@ TEST(AssetStoreMod, ModSourcesAndSingleFolderStores) {
     config.client_install = std::make_shared<install::ClientInstall>();
     store = Store::with_mod_sources(std::move(store), config);
     EXPECT_EQ(store.mod_folder(), first.path());  // no mod folder in the configuration: kept
-    EXPECT_EQ(store.client_install(), config.client_install);
+    EXPECT_EQ(store.mod_sources().client_install(), config.client_install);
     config.mod_folder = util::packaging::mod_package::ModFolder::open(second.path()).value();
     config.client_install = nullptr;
     store = Store::with_mod_sources(std::move(store), config);
     EXPECT_EQ(store.mod_folder(), second.path());
-    EXPECT_EQ(store.client_install(), nullptr);
+    EXPECT_EQ(store.mod_sources().client_install(), nullptr);
 
     EXPECT_TRUE(Store::with_mod(tree.root()).has_value());
     EXPECT_FALSE(Store::with_mod(tree / "missing").has_value());
@@ -193,9 +193,9 @@ TEST(AssetStoreMod, FailedSavedLoadPutsTheStoreBack) {
 }
 
 std::vector<std::string> walk(const Store& store, std::string_view name, PresentationLayer layer,
-                              std::size_t limit = Store::kPresentationReadLimit) {
+                              std::size_t limit = kPresentationReadLimit) {
     std::vector<std::string> out;
-    auto candidates = store.presentation_asset_candidates(name, limit, layer);
+    auto candidates = presentation_asset_candidates(store, name, limit, layer);
     while (auto candidate = candidates.next()) {
         out.push_back(fmt::format("{}={}", candidate->label,
                                   std::string(candidate->bytes.begin(), candidate->bytes.end())));
@@ -238,8 +238,8 @@ TEST(AssetStoreMod, PresentationCandidatesByLayer) {
     EXPECT_EQ(walk(*plain, "mouse.shp", PresentationLayer::Base).size(), 3u);
 
     // A sibling folder whose name only starts with the mod folder's is not the mod's.
-    EXPECT_TRUE(store.under_mod_folder(mod / "sub" / "x.mix"));
-    EXPECT_FALSE(store.under_mod_folder(fs::path(mod.path().string() + "b") / "x.mix"));
+    EXPECT_TRUE(store.mod_sources().under_mod_folder(mod / "sub" / "x.mix"));
+    EXPECT_FALSE(store.mod_sources().under_mod_folder(fs::path(mod.path().string() + "b") / "x.mix"));
 }
 
 }  // namespace

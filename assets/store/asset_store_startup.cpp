@@ -24,7 +24,36 @@ AssetError to_asset_error(const util::platform::IoError& error) { return AssetEr
 
 }  // namespace
 
-const std::vector<std::string_view>& AssetStoreBase::well_known_nested_archives() {
+// The steps of start-up mounting, which change the store's archive lists
+// directly; only `AssetStoreBase::open_startup` runs them.
+class StartupMounting {
+public:
+    explicit StartupMounting(AssetStoreBase& store) : store_(store) {}
+
+    // Exclusive archive names catalogued from the mounted archives.
+    static const std::vector<std::string_view>& well_known_nested_archives();
+    static std::expected<void, AssetError> record_archive_issue(std::string_view name, bool required,
+                                                                const AssetError& error, IssueList* issues);
+
+    std::expected<bool, AssetError> mount_startup_archive(std::string_view name, bool required, IssueList* issues);
+    std::expected<bool, AssetError> mount_reported_archive(std::string_view name, IssueList* issues);
+    // (some file matched the prefix, the first matching file is mounted)
+    std::expected<std::pair<bool, bool>, AssetError> mount_wildcard_archives(std::optional<std::string_view> subfolder,
+                                                                            std::string_view prefix);
+    void mount_deferred_md_archives();
+    void catalog_named_nested_archives();
+    std::expected<void, AssetError> mount_startup_map_media(MediaArchiveMode media,
+                                                            const assets::archive::ArchiveNames& names,
+                                                            IssueList* issues);
+    std::expected<void, AssetError> mount_startup_movie_media(MediaArchiveMode media,
+                                                              const assets::archive::ArchiveNames& names,
+                                                              IssueList* issues);
+
+private:
+    AssetStoreBase& store_;
+};
+
+const std::vector<std::string_view>& StartupMounting::well_known_nested_archives() {
     static const std::vector<std::string_view> names = {
         "audio.mix",    "audiomd.mix",   "cache.mix",    "cachemd.mix",   "cameo.mix",    "cameomd.mix",
         "cameos.mix",   "conquer.mix",   "conqmd.mix",   "des.mix",       "desert.mix",   "generic.mix",
@@ -40,17 +69,17 @@ const std::vector<std::string_view>& AssetStoreBase::well_known_nested_archives(
 }
 
 std::expected<bool, AssetError> AssetStoreBase::mount_named_archive(std::string_view name, bool required) {
-    if (mounted_match(name) != std::string::npos) return true;
+    if (archive_match(mounted_, name) != std::string::npos) return true;
     if (const LooseAsset* loose = loose_asset(name)) {
         ZARNIK_TRY_ASSIGN(auto archive, archive::MixArchive::load(loose->path()));
-        if (auto at = unmounted_match(name); at != std::string::npos) {
+        if (auto at = archive_match(unmounted_, name); at != std::string::npos) {
             load_cache_->drop_from({unmounted_[at].name});
             unmounted_.erase(unmounted_.begin() + static_cast<std::ptrdiff_t>(at));
         }
         append_registered_archive(NamedArchive{std::string(name), std::move(archive)});
         return true;
     }
-    if (auto at = unmounted_match(name); at != std::string::npos) {
+    if (auto at = archive_match(unmounted_, name); at != std::string::npos) {
         NamedArchive archive = std::move(unmounted_[at]);
         unmounted_.erase(unmounted_.begin() + static_cast<std::ptrdiff_t>(at));
         append_registered_archive(std::move(archive));
@@ -70,7 +99,7 @@ std::expected<bool, AssetError> AssetStoreBase::mount_named_archive(std::string_
     return false;
 }
 
-std::expected<void, AssetError> AssetStoreBase::record_archive_issue(std::string_view name, bool required,
+std::expected<void, AssetError> StartupMounting::record_archive_issue(std::string_view name, bool required,
                                                                      const AssetError& error, IssueList* issues) {
     if (issues != nullptr) {
         issues->push_back(ArchiveIssue{std::string(name), error.display(), required});
@@ -82,27 +111,27 @@ std::expected<void, AssetError> AssetStoreBase::record_archive_issue(std::string
     return {};
 }
 
-std::expected<bool, AssetError> AssetStoreBase::mount_startup_archive(std::string_view name, bool required,
+std::expected<bool, AssetError> StartupMounting::mount_startup_archive(std::string_view name, bool required,
                                                                       IssueList* issues) {
     if (util::platform::iv2_launch::enabled() && store::asset_manager::is_md_startup_archive(name)) {
-        if (std::find(deferred_md_.begin(), deferred_md_.end(), name) == deferred_md_.end())
-            deferred_md_.emplace_back(name);
+        if (std::find(store_.deferred_md_.begin(), store_.deferred_md_.end(), name) == store_.deferred_md_.end())
+            store_.deferred_md_.emplace_back(name);
         return false;
     }
-    auto mounted = mount_named_archive(name, required);
+    auto mounted = store_.mount_named_archive(name, required);
     if (mounted) return *mounted;
     ZARNIK_TRY(record_archive_issue(name, required, mounted.error(), issues));
     return false;
 }
 
-std::expected<bool, AssetError> AssetStoreBase::mount_reported_archive(std::string_view name, IssueList* issues) {
-    auto mounted = mount_named_archive(name, true);
+std::expected<bool, AssetError> StartupMounting::mount_reported_archive(std::string_view name, IssueList* issues) {
+    auto mounted = store_.mount_named_archive(name, true);
     if (mounted) return *mounted;
     ZARNIK_TRY(record_archive_issue(name, false, mounted.error(), issues));
     return false;
 }
 
-std::expected<std::pair<bool, bool>, AssetError> AssetStoreBase::mount_wildcard_archives(
+std::expected<std::pair<bool, bool>, AssetError> StartupMounting::mount_wildcard_archives(
     std::optional<std::string_view> subfolder, std::string_view prefix) {
     // The subfolder is found in any letter case ("MIXFILES" on disc may be
     // "mixfiles" here).
@@ -112,8 +141,8 @@ std::expected<std::pair<bool, bool>, AssetError> AssetStoreBase::mount_wildcard_
         return resolve_any_case(base, parts).value_or(base / *subfolder);
     };
     std::vector<fs::path> folders;
-    folders.push_back(folder_in(install_root_));
-    if (mod_folder_) folders.push_back(folder_in(*mod_folder_));
+    folders.push_back(folder_in(store_.install_root_));
+    if (store_.mod_folder()) folders.push_back(folder_in(*store_.mod_folder()));
     auto listing = util::platform::case_insensitive_path::native_listing_over(std::span<const fs::path>(folders));
     if (!listing) {
         if (listing.error().is(util::platform::IoErrorKind::NotFound)) return std::pair(false, false);
@@ -133,10 +162,10 @@ std::expected<std::pair<bool, bool>, AssetError> AssetStoreBase::mount_wildcard_
         matched = true;
         std::string name = subfolder ? fmt::format("{}\\{}", *subfolder, file_name) : file_name;
         bool mounted = false;
-        if (mounted_match(name) != std::string::npos || unmounted_match(name) != std::string::npos) {
+        if (archive_match(store_.mounted_, name) != std::string::npos || archive_match(store_.unmounted_, name) != std::string::npos) {
             mounted = true;
         } else if (auto archive = archive::MixArchive::load(path)) {
-            append_registered_archive(NamedArchive{std::move(name), std::move(*archive)});
+            store_.append_registered_archive(NamedArchive{std::move(name), std::move(*archive)});
             mounted = true;
         } else {
             store::log::record(store::log::Level::Debug, kAssetManagerTarget, "Skipping media archive {}: {}", path.string(),
@@ -167,11 +196,11 @@ std::expected<bool, AssetError> AssetStoreBase::register_neutral_archives() {
     return classic ? true : *second;
 }
 
-void AssetStoreBase::mount_deferred_md_archives() {
-    std::vector<std::string> names = std::move(deferred_md_);
-    deferred_md_.clear();
+void StartupMounting::mount_deferred_md_archives() {
+    std::vector<std::string> names = std::move(store_.deferred_md_);
+    store_.deferred_md_.clear();
     for (const auto& name : names) {
-        auto mounted = mount_named_archive(name, false);
+        auto mounted = store_.mount_named_archive(name, false);
         if (mounted) {
             store::log::record(store::log::Level::Debug, kAssetManagerTarget, "-iv2: mounted md fallback archive {}: {}", name,
                         *mounted);
@@ -182,11 +211,11 @@ void AssetStoreBase::mount_deferred_md_archives() {
     }
 }
 
-void AssetStoreBase::catalog_named_nested_archives() {
+void StartupMounting::catalog_named_nested_archives() {
     std::vector<NamedArchive> catalogued;
-    for (const NamedArchive& parent : mounted_) {
+    for (const NamedArchive& parent : store_.mounted_) {
         for (std::string_view name : well_known_nested_archives()) {
-            if (mounted_match(name) != std::string::npos || unmounted_match(name) != std::string::npos) continue;
+            if (archive_match(store_.mounted_, name) != std::string::npos || archive_match(store_.unmounted_, name) != std::string::npos) continue;
             if (std::any_of(catalogued.begin(), catalogued.end(),
                             [&](const NamedArchive& c) { return store::asset_manager::archive_name_matches(c.name, name); }))
                 continue;
@@ -198,18 +227,17 @@ void AssetStoreBase::catalog_named_nested_archives() {
     if (catalogued.empty()) return;
     store::log::record(store::log::Level::Info, kAssetManagerTarget, "Catalogued {} unregistered named nested archives",
                 catalogued.size());
-    for (auto& archive : catalogued) unmounted_.push_back(std::move(archive));
+    for (auto& archive : catalogued) store_.unmounted_.push_back(std::move(archive));
 }
 
-void AssetStoreBase::select_audio_pair(IssueList*) { select_audio_pair(); }
 
-std::expected<void, AssetError> AssetStoreBase::mount_startup_map_media(MediaArchiveMode media,
+std::expected<void, AssetError> StartupMounting::mount_startup_map_media(MediaArchiveMode media,
                                                                         const assets::archive::ArchiveNames& names,
                                                                         IssueList* issues) {
     if (media.kind == MediaArchiveMode::Kind::Numbered) {
         const std::int64_t n = std::int64_t{media.media_index} + 1;
         const std::string name = numbered(names.map_prefix, n);
-        if (auto mounted = mount_named_archive(name, true); !mounted)
+        if (auto mounted = store_.mount_named_archive(name, true); !mounted)
             ZARNIK_TRY(record_archive_issue(name, false, mounted.error(), issues));
         ZARNIK_TRY(mount_startup_archive(numbered("maps", n), false, issues));
         return {};
@@ -226,7 +254,7 @@ std::expected<void, AssetError> AssetStoreBase::mount_startup_map_media(MediaArc
     return record_archive_issue(label, false, AssetError::asset_not_found(label), issues);
 }
 
-std::expected<void, AssetError> AssetStoreBase::mount_startup_movie_media(MediaArchiveMode media,
+std::expected<void, AssetError> StartupMounting::mount_startup_movie_media(MediaArchiveMode media,
                                                                           const assets::archive::ArchiveNames& names,
                                                                           IssueList* issues) {
     if (media.kind == MediaArchiveMode::Kind::Numbered) {
@@ -234,12 +262,12 @@ std::expected<void, AssetError> AssetStoreBase::mount_startup_movie_media(MediaA
         ZARNIK_TRY_ASSIGN(auto first, mount_startup_archive(numbered(names.movie_prefix, n), false, issues));
         if (first) return {};
         const std::string name = numbered("movies", n);
-        if (auto mounted = mount_named_archive(name, true); !mounted)
+        if (auto mounted = store_.mount_named_archive(name, true); !mounted)
             return record_archive_issue(name, false, mounted.error(), issues);
         return {};
     }
     const std::string upper = util::text::ascii::upper(names.movie_prefix);
-    auto exists = [&](const std::string& relative) { return relative_file_available_any_case(relative); };
+    auto exists = [&](const std::string& relative) { return relative_file_available_any_case(store_, relative); };
     const std::string u01 = fmt::format("{}01.MIX", upper);
     const std::string u03 = fmt::format("{}03.MIX", upper);
     const bool classic01 = exists("MOVIES01.MIX") || exists("MIXFILES/MOVIES01.MIX");
@@ -300,10 +328,11 @@ std::expected<AssetStoreBase, AssetError> AssetStoreBase::open_startup(const Sta
     }
 
     AssetStoreBase store;
+    StartupMounting startup(store);
     store.loose_ = std::move(loose);
     store.archive_names_ = names;
     store.install_root_ = options.install_root;
-    store.mod_folder_ = options.mod_folder;
+    store.mod_ = ModSources(options.mod_folder);
     store.ozzar_ = options.ozzar;
 
     bool ozzar = false;
@@ -313,8 +342,8 @@ std::expected<AssetStoreBase, AssetError> AssetStoreBase::open_startup(const Sta
         case assets::install::OzzarSetting::Auto: ozzar = options.mod_folder && store.loose_.contains("ozzar.mix"); break;
     }
 
-    auto optional = [&](std::string_view name) { return store.mount_startup_archive(name, false, issues); };
-    auto required = [&](std::string_view name) { return store.mount_startup_archive(name, true, issues); };
+    auto optional = [&](std::string_view name) { return startup.mount_startup_archive(name, false, issues); };
+    auto required = [&](std::string_view name) { return startup.mount_startup_archive(name, true, issues); };
 
     if (!ozzar) {
         ZARNIK_TRY(optional("langmd.mix"));
@@ -330,9 +359,9 @@ std::expected<AssetStoreBase, AssetError> AssetStoreBase::open_startup(const Sta
     }
     ZARNIK_TRY_ASSIGN(auto audiomd, optional("audiomd.mix"));
     if (!audiomd) ZARNIK_TRY(optional("audio.mix"));
-    store.select_audio_pair(issues);
-    ZARNIK_TRY(store.mount_wildcard_archives(std::nullopt, "ecache"));
-    ZARNIK_TRY(store.mount_wildcard_archives(std::nullopt, "elocal"));
+    select_audio_pair(store);
+    ZARNIK_TRY(startup.mount_wildcard_archives(std::nullopt, "ecache"));
+    ZARNIK_TRY(startup.mount_wildcard_archives(std::nullopt, "elocal"));
     ZARNIK_TRY(required("conqmd.mix"));
     ZARNIK_TRY(optional("genermd.mix"));
     ZARNIK_TRY(optional("generic.mix"));
@@ -341,13 +370,13 @@ std::expected<AssetStoreBase, AssetError> AssetStoreBase::open_startup(const Sta
     ZARNIK_TRY(required("conquer.mix"));
     ZARNIK_TRY(required("cameomd.mix"));
     ZARNIK_TRY(required("cameo.mix"));
-    ZARNIK_TRY(store.mount_startup_map_media(media, names, issues));
-    ZARNIK_TRY(store.mount_reported_archive(names.multiplayer, issues));
+    ZARNIK_TRY(startup.mount_startup_map_media(media, names, issues));
+    ZARNIK_TRY(startup.mount_reported_archive(names.multiplayer, issues));
     ZARNIK_TRY(optional(names.theme));
     ZARNIK_TRY(optional("theme.mix"));
-    ZARNIK_TRY(store.mount_startup_movie_media(media, names, issues));
-    store.mount_deferred_md_archives();
-    store.catalog_named_nested_archives();
+    ZARNIK_TRY(startup.mount_startup_movie_media(media, names, issues));
+    startup.mount_deferred_md_archives();
+    startup.catalog_named_nested_archives();
 
     store::log::record(store::log::Level::Info, kAssetManagerTarget,
                 "Retail archive search order ({} registered archives, first match wins):", store.mounted_.size());

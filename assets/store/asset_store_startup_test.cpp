@@ -159,7 +159,7 @@ TEST(StartupArchives, OzzarArchiveAndLanguageOrder) {
     auto automatic = Store::open_startup_archives(options);
     ASSERT_TRUE(automatic);
     EXPECT_EQ(automatic->mounted_archives().front().name, "langmd.mix");
-    EXPECT_FALSE(automatic->archive_is_known("ozzar.mix"));
+    EXPECT_FALSE(archive_is_known(*automatic, "ozzar.mix"));
 
     options.ozzar = assets::install::OzzarSetting::On;
     auto on = Store::open_startup_archives(options);
@@ -186,8 +186,8 @@ TEST(StartupArchives, AudioMdHidesAudio) {
     tree.archive("audio.mix");
     auto store = Store::open_startup_archives(options_for(tree));
     ASSERT_TRUE(store);
-    EXPECT_TRUE(store->archive_is_known("audiomd.mix"));
-    EXPECT_FALSE(store->archive_is_known("audio.mix"));
+    EXPECT_TRUE(archive_is_known(*store, "audiomd.mix"));
+    EXPECT_FALSE(archive_is_known(*store, "audio.mix"));
 }
 
 TEST(StartupArchives, ModFolderOverlaysLooseFilesAndMediaArchives) {
@@ -209,7 +209,7 @@ TEST(StartupArchives, ModFolderOverlaysLooseFilesAndMediaArchives) {
     ASSERT_NE(rules->shadowed(), nullptr);
     EXPECT_EQ(rules->shadowed()->path(), tree / "rules.ini");
     EXPECT_EQ(which(*store, "map.txt"), "mod map");
-    EXPECT_TRUE(store->archive_is_known("MAPSMD01.MIX"));
+    EXPECT_TRUE(archive_is_known(*store, "MAPSMD01.MIX"));
 }
 
 TEST(StartupArchives, NestedArchivesAreCataloguedFromTheEarliestHolder) {
@@ -238,13 +238,13 @@ TEST(StartupArchives, LoadingAndNeutralArchives) {
     auto store = Store::open_startup_archives(options_for(tree));
     ASSERT_TRUE(store);
     EXPECT_EQ(store->register_loading_archives(), false);  // load.mix is missing
-    EXPECT_TRUE(store->archive_is_known("loadmd.mix"));
+    EXPECT_TRUE(archive_is_known(*store, "loadmd.mix"));
     tree.archive("load.mix");
     tree.archive("neutral.mix");
     auto again = Store::open_startup_archives(options_for(tree));
     EXPECT_EQ(again->register_loading_archives(), true);
     EXPECT_EQ(again->register_neutral_archives(), false);  // ntrlmd.mix first, and it is missing
-    EXPECT_FALSE(again->archive_is_known("neutral.mix"));
+    EXPECT_FALSE(archive_is_known(*again, "neutral.mix"));
     ClassicLaunch classic;
     EXPECT_EQ(again->register_neutral_archives(), true);
 }
@@ -308,8 +308,8 @@ TEST(MediaArchives, NumberedDiscArchives) {
     IssueList issues;
     auto store = Store::open_startup_archives(options, &issues);
     ASSERT_TRUE(store);
-    EXPECT_TRUE(store->archive_is_known("mapsmd03.mix"));
-    EXPECT_TRUE(store->archive_is_known("movies03.mix"));
+    EXPECT_TRUE(archive_is_known(*store, "mapsmd03.mix"));
+    EXPECT_TRUE(archive_is_known(*store, "movies03.mix"));
     EXPECT_TRUE(log.contains(store::log::Level::Debug, "maps03.mix not found (optional, skipping)"));
     EXPECT_TRUE(log.contains(store::log::Level::Debug, "movmd03.mix not found (optional, skipping)"));
     EXPECT_EQ(issues, (IssueList{{"multimd.mix", "Asset not found: multimd.mix", false}}));
@@ -333,9 +333,9 @@ TEST(MediaArchives, WildcardsOnAClassicOnlyDisc) {
     IssueList issues;
     auto store = Store::open_startup_archives(options_for(tree), &issues);
     ASSERT_TRUE(store);
-    EXPECT_TRUE(store->archive_is_known("maps01.mix"));
-    EXPECT_TRUE(store->archive_is_known("maps02.mix"));
-    EXPECT_TRUE(store->archive_is_known("movies01.mix"));
+    EXPECT_TRUE(archive_is_known(*store, "maps01.mix"));
+    EXPECT_TRUE(archive_is_known(*store, "maps02.mix"));
+    EXPECT_TRUE(archive_is_known(*store, "movies01.mix"));
     EXPECT_EQ(issues, (IssueList{{"MAPSMD*.MIX", "Asset not found: MAPSMD*.MIX", false}}));
 }
 

@@ -181,16 +181,16 @@ TEST(AssetStoreFolderLookups, CaseInsensitiveWalkStaysInsideTheFolders) {
     fs::create_directory_symlink(outside.path(), tree / "escape");
     auto store = store_with(tree, {});
 
-    EXPECT_EQ(text(store.read_install_file("data\\SOUNDS\\taunt01.wav")), "taunt");
-    EXPECT_EQ(text(store.read_install_file("DATA//sounds/TAUNT01.WAV")), "taunt");
-    EXPECT_TRUE(store.raw_relative_file_available("MIXFILES/MOVIES01.MIX"));
-    EXPECT_FALSE(store.raw_relative_file_available("mixfiles/movies01.mix"));  // no case folding here
+    EXPECT_EQ(text(read_install_file(store, "data\\SOUNDS\\taunt01.wav")), "taunt");
+    EXPECT_EQ(text(read_install_file(store, "DATA//sounds/TAUNT01.WAV")), "taunt");
+    EXPECT_TRUE(raw_relative_file_available(store, "MIXFILES/MOVIES01.MIX"));
+    EXPECT_FALSE(raw_relative_file_available(store, "mixfiles/movies01.mix"));  // no case folding here
 
     for (std::string_view refused : std::initializer_list<std::string_view>
          {"../outside.txt", "Data/../../x", "/etc/passwd", "\\etc\\passwd", "escape/secret.txt", "", "Data",
           "DATA/./sounds/taunt01.wav", "C:data/sounds/taunt01.wav", std::string_view("data\0/sounds", 13)}) {
-        EXPECT_FALSE(store.read_install_file(refused)) << refused;
-        EXPECT_FALSE(store.raw_relative_file_available(refused)) << refused;
+        EXPECT_FALSE(read_install_file(store, refused)) << refused;
+        EXPECT_FALSE(raw_relative_file_available(store, refused)) << refused;
     }
 }
 

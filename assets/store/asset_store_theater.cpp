@@ -13,21 +13,6 @@ namespace zarnik::assets::store {
 
 using store::log::kAssetManagerTarget;
 
-std::optional<ArchiveLocation> AssetStoreBase::locate_named_archive(std::string_view name) const {
-    if (mounted_match(name) != std::string::npos) return ArchiveLocation{ArchiveLocation::Kind::Mounted, {}, 0, 0};
-    if (const LooseAsset* loose = loose_asset(name))
-        return ArchiveLocation{ArchiveLocation::Kind::Loose, loose->path(), 0, 0};
-    if (auto at = unmounted_match(name); at != std::string::npos)
-        return ArchiveLocation{ArchiveLocation::Kind::Unmounted, {}, at, 0};
-    if (const AssetLocation* it = id_index_.find(archive::mix_hash::mix_hash(name)); it != nullptr && it->position < mounted_.size())
-        return ArchiveLocation{ArchiveLocation::Kind::Nested, {}, it->position, it->entry_id};
-    return std::nullopt;
-}
-
-bool AssetStoreBase::archive_is_known(std::string_view name) const {
-    return mounted_match(name) != std::string::npos || unmounted_match(name) != std::string::npos;
-}
-
 void AssetStoreBase::deactivate(std::vector<std::string> names) {
     std::vector<NamedArchive> kept;
     std::vector<std::string> leaving;
@@ -80,13 +65,13 @@ void AssetStoreBase::activate_theater_archives(std::string_view theater, std::sp
 }
 
 std::expected<bool, AssetError> AssetStoreBase::activate_located(std::string_view name) {
-    auto location = locate_named_archive(name);
+    auto location = locate_named_archive(*this, name);
     if (!location) return false;
     switch (location->kind) {
         case ArchiveLocation::Kind::Mounted: return true;
         case ArchiveLocation::Kind::Loose: {
             ZARNIK_TRY_ASSIGN(auto archive, archive::MixArchive::load(location->path));
-            if (auto at = unmounted_match(name); at != std::string::npos) {
+            if (auto at = archive_match(unmounted_, name); at != std::string::npos) {
                 load_cache_->drop_from({unmounted_[at].name});
                 unmounted_.erase(unmounted_.begin() + static_cast<std::ptrdiff_t>(at));
             }
@@ -109,70 +94,6 @@ std::expected<bool, AssetError> AssetStoreBase::activate_located(std::string_vie
         }
     }
     return false;
-}
-
-std::vector<UnmountedArchive> AssetStoreBase::theater_archives_unmounted(
-    std::span<const std::string> archive_names) const {
-    std::vector<UnmountedArchive> result;
-    for (const std::string& name : archive_names) {
-        auto location = locate_named_archive(name);
-        if (!location) {
-            const std::uint32_t id = archive::mix_hash::mix_hash(name);
-            for (std::size_t i = 0; i < result.size(); ++i) {
-                const archive::MixArchive* holder = result[i].archive();
-                if (holder == nullptr || !holder->contains_id(id)) continue;
-                UnmountedArchive entry;
-                entry.label = store::asset_manager::nested_label(result[i].label, name);
-                entry.owned = store::asset_manager::nested_archive(*holder, id);
-                result.push_back(std::move(entry));
-                break;
-            }
-            continue;
-        }
-        UnmountedArchive entry;
-        switch (location->kind) {
-            case ArchiveLocation::Kind::Mounted: continue;
-            case ArchiveLocation::Kind::Unmounted:
-                entry.label = unmounted_[location->position].name;
-                entry.borrowed = &unmounted_[location->position].archive;
-                break;
-            case ArchiveLocation::Kind::Nested: {
-                const NamedArchive& parent = mounted_[location->position];
-                entry.label = store::asset_manager::nested_label(parent.name, name);
-                entry.owned = store::asset_manager::nested_archive(parent.archive, location->entry_id);
-                break;
-            }
-            case ArchiveLocation::Kind::Loose: {
-                entry.label = name;
-                if (auto archive = archive::MixArchive::load(location->path)) entry.owned = std::move(*archive);
-                break;
-            }
-        }
-        result.push_back(std::move(entry));
-    }
-    return result;
-}
-
-std::optional<std::pair<std::span<const std::uint8_t>, std::string_view>> AssetStoreBase::resolve_ref_with_unmounted(
-    std::string_view name, std::span<const UnmountedArchive> unmounted) const {
-    if (const LooseAsset* loose = installed_loose_asset(name)) {
-        if (auto bytes = loose->bytes()) return std::pair(*bytes, std::string_view(loose->label()));
-    }
-    const std::uint32_t id = archive::mix_hash::mix_hash(name);
-    if (const AssetLocation* it = id_index_.find(id); it != nullptr && it->position < mounted_.size()) {
-        const NamedArchive& archive = mounted_[it->position];
-        auto bytes = archive.archive.get_by_id(it->entry_id);
-        if (!bytes) return std::nullopt;
-        return std::pair(*bytes, std::string_view(archive.name));
-    }
-    for (const UnmountedArchive& entry : unmounted) {
-        const archive::MixArchive* archive = entry.archive();
-        if (archive == nullptr || !archive->contains_id(id)) continue;
-        auto bytes = archive->get_by_id(id);
-        if (!bytes) return std::nullopt;
-        return std::pair(*bytes, std::string_view(entry.label));
-    }
-    return std::nullopt;
 }
 
 std::expected<bool, AssetError> AssetStoreBase::activate_sidebar_archives(std::int32_t sidebar) {

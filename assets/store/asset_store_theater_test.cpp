@@ -60,8 +60,8 @@ TEST(TheaterArchives, SwitchingMovesArchivesOutAndBackWithoutReopening) {
               (std::vector<std::string>{"iv2md.mix -> temperat.mix", "iv2md.mix -> tem.mix"}));
     EXPECT_FALSE(store.get_installed("only.tem"));
     EXPECT_EQ(text(store.get_installed("ice.sno")), "ice");
-    EXPECT_TRUE(store.archive_is_known("snowmd.mix"));
-    EXPECT_TRUE(store.archive_is_known("tem.mix"));
+    EXPECT_TRUE(archive_is_known(store, "snowmd.mix"));
+    EXPECT_TRUE(archive_is_known(store, "tem.mix"));
 
     store.activate_theater_archives("snow", kSnow);  // same theater in another case: nothing happens
     EXPECT_EQ(store.mounted_archives().size(), 4u);
@@ -113,24 +113,24 @@ TEST(TheaterArchives, UnmountedTheatersAreReadable) {
     auto store = probe(tree, {"cache.mix"});
     store.activate_theater_archives("TEMPERATE", kTemperate);
 
-    auto snow = store.theater_archives_unmounted(kSnow);
+    auto snow = theater_archives_unmounted(store, kSnow);
     ASSERT_EQ(snow.size(), 2u);
     EXPECT_EQ(snow[0].label, "snow.mix");
     EXPECT_EQ(snow[1].label, "snow.mix -> isosnomd.mix");
     ASSERT_NE(snow[1].archive(), nullptr);
-    auto deep = store.resolve_ref_with_unmounted("deep.sno", snow);
+    auto deep = resolve_ref_with_unmounted(store, "deep.sno", snow);
     ASSERT_TRUE(deep);
     EXPECT_EQ(deep->second, "snow.mix -> isosnomd.mix");
-    EXPECT_EQ(store.resolve_ref_with_unmounted("loose.sno", snow)->second, "loose:" + (tree / "loose.sno").string());
-    EXPECT_EQ(store.resolve_ref_with_unmounted("tile.tem", snow)->second, "cache.mix -> temperat.mix");
-    EXPECT_FALSE(store.resolve_ref_with_unmounted("missing.sno", snow));
+    EXPECT_EQ(resolve_ref_with_unmounted(store, "loose.sno", snow)->second, "loose:" + (tree / "loose.sno").string());
+    EXPECT_EQ(resolve_ref_with_unmounted(store, "tile.tem", snow)->second, "cache.mix -> temperat.mix");
+    EXPECT_FALSE(resolve_ref_with_unmounted(store, "missing.sno", snow));
 
     // The active theater's own archives are mounted: no entries for them.
-    EXPECT_TRUE(store.theater_archives_unmounted(kTemperate).empty());
+    EXPECT_TRUE(theater_archives_unmounted(store, kTemperate).empty());
 
     // Archives of the theater that left the search order are borrowed from the unmounted list.
     store.activate_theater_archives("SNOW", kSnow);
-    auto temperate = store.theater_archives_unmounted(kTemperate);
+    auto temperate = theater_archives_unmounted(store, kTemperate);
     ASSERT_EQ(temperate.size(), 2u);
     EXPECT_EQ(temperate[0].borrowed, &store.unmounted_archives()[0].archive);
 }
@@ -142,9 +142,9 @@ TEST(TheaterArchives, AnIndexedButUnreadableEntryHidesUnmountedCopies) {
     tree.file("broken.mix", std::string(broken.begin(), broken.end()));
     tree.archive("snow.mix", {mix_file("x.pal", "snow")});
     auto store = probe(tree, {"broken.mix"});
-    auto snow = store.theater_archives_unmounted(kSnow);
+    auto snow = theater_archives_unmounted(store, kSnow);
     ASSERT_EQ(snow.size(), 1u);
-    EXPECT_FALSE(store.resolve_ref_with_unmounted("x.pal", snow));
+    EXPECT_FALSE(resolve_ref_with_unmounted(store, "x.pal", snow));
 }
 
 TEST(SidebarArchives, SidesSwitchAndDropTheirPalettes) {
@@ -183,7 +183,7 @@ TEST(SidebarArchives, SidesSwitchAndDropTheirPalettes) {
     // Side 123: its expansion archive mounts, then the required one is missing.
     EXPECT_EQ(store.activate_sidebar_archives(123), false);
     EXPECT_EQ(store.sidebar_archive_names(), (std::vector<std::string>{"sidec123md.mix"}));
-    EXPECT_FALSE(store.archive_is_known("sidec12.mix") && store.mounted_archives().back().name == "sidec12.mix");
+    EXPECT_FALSE(archive_is_known(store, "sidec12.mix") && store.mounted_archives().back().name == "sidec12.mix");
 
     // The same side twice: its archives move to the end of the search order.
     ASSERT_TRUE(store.activate_sidebar_archives(2));

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "assets/store/loose_asset.h"
 #include "assets/store/store_types.h"
@@ -12,6 +13,15 @@
 namespace zarnik::assets::store {
 
 class AssetStoreBase;
+class PresentationCandidates;
+
+// The read limit for interface art.
+inline constexpr std::size_t kPresentationReadLimit = 0x4000000;
+
+// The copies of the name in the layer: a loose file (unless the name is
+// pinned), then the mounted archives, each at most `limit` bytes.
+PresentationCandidates presentation_asset_candidates(const AssetStoreBase& store, std::string_view name,
+                                                     std::size_t limit, PresentationLayer layer);
 
 // The copies of one name in one layer, in priority order: the loose file, then
 // every mounted archive holding the name. Lazy and single-pass; it borrows the
@@ -21,7 +31,8 @@ public:
     std::optional<PresentationCandidate> next();
 
 private:
-    friend class AssetStoreBase;
+    friend PresentationCandidates presentation_asset_candidates(const AssetStoreBase&, std::string_view, std::size_t,
+                                                                PresentationLayer);
     PresentationCandidates(const AssetStoreBase& store, const LooseAsset* loose, std::size_t limit, std::uint32_t id,
                            PresentationLayer layer)
         : store_(&store), loose_(loose), limit_(limit), id_(id), layer_(layer) {}

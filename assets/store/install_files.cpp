@@ -1,7 +1,7 @@
-// The asset store's look-ups of relative paths below the mod folder and the
-// install root.
-#include "assets/store/asset_store.h"
+// Look-ups of relative paths below a store's mod folder and install root.
+#include "assets/store/install_files.h"
 
+#include "assets/store/asset_store.h"
 #include "util/platform/case_insensitive_path.h"
 #include "util/text/relative_path.h"
 
@@ -39,30 +39,19 @@ bool regular_file(const fs::path& path) {
     return fs::is_regular_file(path, ec) && !ec;
 }
 
+// The folders a relative path is looked for in: mod folder first.
+std::vector<fs::path> search_folders(const AssetStoreBase& store) {
+    std::vector<fs::path> folders;
+    if (store.mod_folder()) folders.push_back(*store.mod_folder());
+    folders.push_back(store.install_root());
+    return folders;
+}
+
 }  // namespace
 
 // ---- folder look-ups -------------------------------------------------------------------
 
-std::vector<fs::path> AssetStoreBase::search_folders() const {
-    std::vector<fs::path> folders;
-    if (mod_folder_) folders.push_back(*mod_folder_);
-    folders.push_back(install_root_);
-    return folders;
-}
-
-bool AssetStoreBase::raw_relative_file_available(std::string_view relative) const {
-    auto parts = relative_components(relative);
-    if (!parts) return false;
-    for (const fs::path& folder : search_folders()) {
-        fs::path joined = folder;
-        for (const auto& part : *parts) joined /= part;
-        if (regular_file(joined) && resolves_inside(folder, joined)) return true;
-    }
-    return false;
-}
-
-std::optional<fs::path> AssetStoreBase::resolve_any_case(const fs::path& folder,
-                                                         std::span<const std::string> components) {
+std::optional<fs::path> resolve_any_case(const fs::path& folder, std::span<const std::string> components) {
     fs::path at = folder;
     for (const auto& part : components) {
         fs::path joined = at / part;
@@ -79,24 +68,35 @@ std::optional<fs::path> AssetStoreBase::resolve_any_case(const fs::path& folder,
     return at;
 }
 
-std::optional<std::vector<std::uint8_t>> AssetStoreBase::read_install_file(std::string_view relative) const {
+bool raw_relative_file_available(const AssetStoreBase& store, std::string_view relative) {
+    auto parts = relative_components(relative);
+    if (!parts) return false;
+    for (const fs::path& folder : search_folders(store)) {
+        fs::path joined = folder;
+        for (const auto& part : *parts) joined /= part;
+        if (regular_file(joined) && resolves_inside(folder, joined)) return true;
+    }
+    return false;
+}
+
+std::optional<std::vector<std::uint8_t>> read_install_file(const AssetStoreBase& store, std::string_view relative) {
     auto parts = relative_components(relative);
     if (!parts) return std::nullopt;
-    for (const fs::path& folder : search_folders()) {
+    for (const fs::path& folder : search_folders(store)) {
         auto at = resolve_any_case(folder, *parts);
         if (!at || !regular_file(*at)) continue;
         // Files below the mod folder are outside input: the size is checked
         // before reading, as for every mod file.
-        auto bytes = LooseAsset(*at).read(true, kModLooseReadLimit);
+        auto bytes = LooseAsset(*at).read(true, ModSources::kModLooseReadLimit);
         if (bytes) return std::vector<std::uint8_t>(bytes->as_slice().begin(), bytes->as_slice().end());
     }
     return std::nullopt;
 }
 
-bool AssetStoreBase::relative_file_available_any_case(std::string_view relative) const {
+bool relative_file_available_any_case(const AssetStoreBase& store, std::string_view relative) {
     auto parts = relative_components(relative);
     if (!parts) return false;
-    for (const fs::path& folder : search_folders()) {
+    for (const fs::path& folder : search_folders(store)) {
         if (auto at = resolve_any_case(folder, *parts); at && regular_file(*at)) return true;
     }
     return false;
