@@ -9,6 +9,8 @@
 
 #include "assets/archive/mix_archive.h"
 #include "assets/install/client_install.h"
+#include "assets/store/archive_lookup.h"
+#include "assets/store/mod_sources.h"
 #include "map/files/map_ini.h"
 #include "map/files/map_load.h"
 #include "map/files/map_log.h"
@@ -210,7 +212,7 @@ std::expected<std::vector<SkirmishScenarioRecord>, CatalogError> skirmish_scenar
     };
 
     // 1. A community client's map list replaces every other source.
-    if (const auto& client = assets.client_install(); client && assets.mod_folder()) {
+    if (const auto& client = assets.mod_sources().client_install(); client && assets.mod_folder()) {
         auto modes = skirmish_modes_from_assets(assets, dialect);
         if (!modes) return std::unexpected(CatalogError{modes.error().display()});
         for (const auto& m : client->maps) {
@@ -270,7 +272,7 @@ std::expected<std::vector<SkirmishScenarioRecord>, CatalogError> skirmish_scenar
         for (const auto& [path, name] : loose_files_with_extensions(*packs, {"vko"})) {
             if (util::text::ascii::iequals(name, "missions.vko")) continue;
             const std::string pack_pkt = fs::path(name).replace_extension("PKT").string();
-            if (!assets.archive_is_known(name)) {
+            if (!assets::store::archive_is_known(assets, name)) {
                 if (auto archive = assets::archive::MixArchive::load(path)) {
                     assets.append_registered_archive({name, std::move(*archive)});
                 }

@@ -8,6 +8,7 @@
 #include "map/files/map_log.h"
 #include "rules/ini/ini_value.h"
 #include "assets/install/client_install.h"
+#include "assets/store/mod_sources.h"
 #include "util/text/ascii.h"
 
 namespace zarnik::map::files {
@@ -102,7 +103,7 @@ std::expected<std::vector<SkirmishGameMode>, SkirmishModeLoadError> skirmish_mod
         }
     }
     std::stable_sort(modes.begin(), modes.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-    if (const auto& client = assets.client_install()) {
+    if (const auto& client = assets.mod_sources().client_install()) {
         // A community client's own mode list narrows the modes; its modes
         // name the map filters they list.
         for (auto& m : modes) m.random_maps_allowed = false;
