@@ -16,6 +16,14 @@ void warn(std::string_view target, std::string_view message) {
     ZARNIK_LOG_WARN(target, "{}", message);
 }
 
+void info(std::string_view target, std::string_view message) {
+    if (THREAD_SINK) {
+        THREAD_SINK(target, message);
+        return;
+    }
+    ZARNIK_LOG_INFO(target, "{}", message);
+}
+
 Sink set_thread_sink(Sink sink) {
     Sink previous = std::move(THREAD_SINK);
     THREAD_SINK = std::move(sink);

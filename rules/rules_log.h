@@ -1,5 +1,5 @@
 #pragma once
-// Warnings of the INI dialect reader. They go to the program's log; tests can
+// Warnings and notes of the rules readers. They go to the program's log; tests can
 // watch them through a sink of their own.
 
 #include <functional>
@@ -13,6 +13,9 @@ inline constexpr std::string_view kObjectTypeTarget = "zarnik_rules::rules::obje
 using Sink = std::function<void(std::string_view target, std::string_view message)>;
 
 void warn(std::string_view target, std::string_view message);
+// An informational line (a reader noting what it did); the thread's sink,
+// when set, receives it as it receives warnings.
+void info(std::string_view target, std::string_view message);
 // Replaces the thread's sink (an empty sink restores the default); returns the previous one.
 Sink set_thread_sink(Sink sink);
 
