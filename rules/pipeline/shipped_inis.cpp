@@ -24,8 +24,13 @@ std::string_view outer_part(std::string_view label) {
     return util::text::utf8::trim(at == std::string_view::npos ? label : label.substr(0, at));
 }
 
-// Bytes cut after their last line feed, widened byte for byte, parsed.
-ini::IniFile read_ini_text(std::span<const std::uint8_t> bytes) {
+std::string digest_without(const ini::IniFile& ini, std::span<const std::string_view> keys) {
+    return util::codecs::sha256_hex(ini.save_to_pipe_without(std::nullopt, keys));
+}
+
+}  // namespace
+
+ini::IniFile read_ini_text(std::span<const std::uint8_t> bytes, ini::IniDialect dialect) {
     std::size_t end = 0;
     for (std::size_t i = bytes.size(); i > 0; --i) {
         if (bytes[i - 1] == '\n') {
@@ -33,14 +38,8 @@ ini::IniFile read_ini_text(std::span<const std::uint8_t> bytes) {
             break;
         }
     }
-    return ini::IniFile::from_str(util::classic::widen_bytes(bytes.first(end)), ini::IniDialect::Classic);
+    return ini::IniFile::from_str(util::classic::widen_bytes(bytes.first(end)), dialect);
 }
-
-std::string digest_without(const ini::IniFile& ini, std::span<const std::string_view> keys) {
-    return util::codecs::sha256_hex(ini.save_to_pipe_without(std::nullopt, keys));
-}
-
-}  // namespace
 
 bool shipped_source(std::string_view label) {
     if (label.starts_with(kLoosePrefix)) return false;
@@ -131,8 +130,8 @@ std::optional<ShippedUse> ShippedInis::used(std::string_view raw_name) {
     if (std::equal(copy->bytes.begin(), copy->bytes.end(), use.bytes.begin(), use.bytes.end())) return use;
 
     use.shipped.emplace(copy->bytes.begin(), copy->bytes.end());
-    ini::IniFile shipped_ini = read_ini_text(copy->bytes);
-    ini::IniFile used_ini = read_ini_text(use.bytes);
+    ini::IniFile shipped_ini = read_ini_text(copy->bytes, ini::IniDialect::Classic);
+    ini::IniFile used_ini = read_ini_text(use.bytes, ini::IniDialect::Classic);
     auto keys = zarn_drawing_keys(roots_, theater_inis_, name);
     use.changed = digest_without(shipped_ini, keys) != digest_without(used_ini, keys);
     return use;

@@ -22,12 +22,18 @@
 
 #include "assets/archive/mix_archive.h"
 #include "assets/store/asset_store.h"
+#include "rules/ini/ini_parser.h"
 #include "util/platform/ini_roots.h"
 
 namespace zarnik::rules::pipeline {
 
 inline constexpr std::array<std::string_view, 5> kShippedArchives = {"langmd.mix", "language.mix", "expandmd01.mix",
                                                                      "iv2md.mix", "iv2.mix"};
+
+// An INI file's bytes as the pipeline reads them: cut after their last line
+// feed (no line feed gives empty text), each byte widened to the character of
+// the same code, parsed.
+ini::IniFile read_ini_text(std::span<const std::uint8_t> bytes, ini::IniDialect dialect);
 
 // Whether a source label names one of the five shipped archives (a loose file
 // never does; a nested label by its outer archive).
