@@ -58,6 +58,21 @@ concept RoomSelections = requires(const R& r, std::string_view name) {
     { r.selected(name) } -> std::same_as<RoomSelection>;
 };
 
+// A bound room that may carry INI roots of its own.
+template <typename R>
+concept RoomRoots = requires(const R& r) {
+    { r.roots() } -> std::convertible_to<const std::optional<util::platform::IniRoots>&>;
+};
+
+// The gameplay roots in force: the bound room's when it carries roots, else the store's.
+template <typename R>
+util::platform::IniRoots active_roots(const assets::store::AssetStore<R>& store) {
+    if constexpr (RoomRoots<R>) {
+        if (const auto& room = store.room_inis(); room && room->roots()) return *room->roots();
+    }
+    return store.ini_roots();
+}
+
 struct ExpansionResult {
     ini::directives::ExpandedIni expanded;
     std::vector<IniSourceIdentity> included;
