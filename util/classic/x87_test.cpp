@@ -88,7 +88,7 @@ TEST(X87Chop53, LoadsAndStoresAtTheFormatLimits) {
     EXPECT_EQ(X87Chop53::load_i32(std::numeric_limits<std::int32_t>::min()), pow2(31, true));
 
     const X87Value huge = X87Chop53::mul(pow2(100), f64(1.5 * 0x1p100));
-    EXPECT_EQ(huge.exponent, 200);
+    EXPECT_EQ(huge.exponent(), 200);
     EXPECT_EQ(X87Chop53::store_f32(huge).error(), NativeX87Error::store_overflow(X87Format::F32));
     EXPECT_EQ(X87Chop53::store_f32_masked_chop(huge), 0x7F7FFFFFu);
     EXPECT_EQ(X87Chop53::store_f32_masked_chop(X87Chop53::sub(X87Value{}, huge)), 0xFF7FFFFFu);
@@ -211,21 +211,21 @@ public:
 
     // A partner for `a` in a sum: an exponent gap up to 70, or a near-cancelling value.
     X87Value partner(const X87Value& a) {
-        if (a.mantissa == 0 || below(64) == 0) return value(-16000, 16000);
+        if (a.mantissa() == 0 || below(64) == 0) return value(-16000, 16000);
         const bool sign = below(2) == 1;
         switch (below(3)) {
         case 0: {  // close to ±a: same exponent, mantissa nudged
-            std::int64_t m = std::int64_t(a.mantissa) + between(-40, 40);
+            std::int64_t m = std::int64_t(a.mantissa()) + between(-40, 40);
             m = std::clamp<std::int64_t>(m, std::int64_t(1) << 52, (std::int64_t(1) << 53) - 1);
-            return X87Value{std::uint64_t(m), a.exponent, sign};
+            return X87Value{std::uint64_t(m), a.exponent(), sign};
         }
         case 1: {  // exponent one below, near the top of its binade
             const std::uint64_t m = (std::uint64_t(1) << 53) - 1 - below(64);
-            return X87Value{m, a.exponent - 1, sign};
+            return X87Value{m, a.exponent() - 1, sign};
         }
         default: {
             const std::int32_t gap = between(-70, 70);
-            return X87Value{mantissa(), std::clamp(a.exponent + gap, -16000, 16000), sign};
+            return X87Value{mantissa(), std::clamp(a.exponent() + gap, -16000, 16000), sign};
         }
         }
     }
@@ -289,18 +289,18 @@ TEST(X87Chop53Hardware, ProductsAndQuotients) {
     for (std::uint64_t i = 0; i < n; ++i) {
         const X87Value a = src.value(-16000, 16000);
         // Keep the result inside the register's exponent range.
-        const std::int32_t lo = std::max(-16000, -16000 - a.exponent);
-        const std::int32_t hi = std::min(16000, 16000 - a.exponent);
+        const std::int32_t lo = std::max(-16000, -16000 - a.exponent());
+        const std::int32_t hi = std::min(16000, 16000 - a.exponent());
         X87Value b = src.value(lo, hi);
         ASSERT_EQ(X87Chop53::mul(a, b), hw_value(hw::fmul(to_x87_reg(a), to_x87_reg(b))))
             << ::testing::PrintToString(a) << " * " << ::testing::PrintToString(b);
-        b.exponent = -b.exponent;
-        if (b.mantissa == 0) {
+        b = X87Value{b.mantissa(), -b.exponent(), b.sign()};
+        if (b.is_zero()) {
             EXPECT_EQ(X87Chop53::div(a, b).error(), NativeX87Error::division_by_zero());
             continue;
         }
-        if (a.mantissa != 0 && src.below(8) == 0)  // quotients of nearly equal mantissas
-            b.mantissa = std::min(a.mantissa + src.below(3), (std::uint64_t(1) << 53) - 1);
+        if (!a.is_zero() && src.below(8) == 0)  // quotients of nearly equal mantissas
+            b = X87Value{std::min(a.mantissa() + src.below(3), (std::uint64_t(1) << 53) - 1), b.exponent(), b.sign()};
         ASSERT_EQ(X87Chop53::div(a, b).value(), hw_value(hw::fdiv(to_x87_reg(a), to_x87_reg(b))))
             << ::testing::PrintToString(a) << " / " << ::testing::PrintToString(b);
     }
@@ -312,7 +312,7 @@ TEST(X87Chop53Hardware, Comparisons) {
     const std::uint64_t n = iterations(500'000);
     for (std::uint64_t i = 0; i < n; ++i) {
         const X87Value a = src.value(-60, 60);
-        const X87Value b = src.below(4) == 0 ? X87Value{a.mantissa, a.exponent, !a.sign} : src.partner(a);
+        const X87Value b = src.below(4) == 0 ? X87Value{a.mantissa(), a.exponent(), !a.sign()} : src.partner(a);
         ASSERT_EQ(X87Chop53::compare(a, b), hw::fcompare(to_x87_reg(a), to_x87_reg(b)))
             << ::testing::PrintToString(a) << " vs " << ::testing::PrintToString(b);
     }
@@ -356,14 +356,14 @@ TEST(X87Chop53Hardware, StoresTruncate) {
         const std::uint32_t hw32 = hw::fstp_f32(reg);
         ASSERT_EQ(X87Chop53::store_f32_masked_chop(v), hw32) << ::testing::PrintToString(v);
         const auto s32 = X87Chop53::store_f32(v);
-        ASSERT_EQ(s32.has_value(), v.mantissa == 0 || v.exponent <= 127) << ::testing::PrintToString(v);
+        ASSERT_EQ(s32.has_value(), v.mantissa() == 0 || v.exponent() <= 127) << ::testing::PrintToString(v);
         if (s32) {
             ASSERT_EQ(*s32, hw32);
         }
 
         const std::uint64_t hw64 = hw::fstp_f64(reg);
         const auto s64 = X87Chop53::store_f64(v);
-        ASSERT_EQ(s64.has_value(), v.mantissa == 0 || v.exponent <= 1023) << ::testing::PrintToString(v);
+        ASSERT_EQ(s64.has_value(), v.mantissa() == 0 || v.exponent() <= 1023) << ::testing::PrintToString(v);
         if (s64) {
             ASSERT_EQ(*s64, hw64) << ::testing::PrintToString(v);
         } else {
@@ -458,7 +458,7 @@ TEST(X87Chop53Hardware, SumsAndQuotientsMatchUnderEveryHostMode) {
             const auto ra = to_x87_reg(a);
             const auto rb = to_x87_reg(b);
             // Quotients only where the register's exponent range holds them.
-            const bool divide = b.mantissa != 0 && std::abs(a.exponent - b.exponent) < 16000;
+            const bool divide = b.mantissa() != 0 && std::abs(a.exponent() - b.exponent()) < 16000;
             X87Value sum, diff, quot;
             {
                 HostMode host(mode.csr);
@@ -495,10 +495,10 @@ TEST(X87Chop53, ExtremeExponentsStayDefined) {
     EXPECT_EQ(X87Chop53::compare(huge, one), X87Ordering::Greater);
     EXPECT_EQ(X87Chop53::ftol_i32_low_masked(tiny), 0);
     // Products and quotients wrap the exponent; only their mantissas are fixed.
-    EXPECT_EQ(X87Chop53::mul(huge, huge).mantissa, X87Chop53::mul(X87Value{huge.mantissa, 0, false},
-                                                                  X87Value{huge.mantissa, 0, false}).mantissa);
-    EXPECT_EQ(X87Chop53::div(tiny, huge)->mantissa, X87Chop53::div(X87Value{tiny.mantissa, 0, true},
-                                                                    X87Value{huge.mantissa, 0, false})->mantissa);
+    EXPECT_EQ(X87Chop53::mul(huge, huge).mantissa(), X87Chop53::mul(X87Value{huge.mantissa(), 0, false},
+                                                                  X87Value{huge.mantissa(), 0, false}).mantissa());
+    EXPECT_EQ(X87Chop53::div(tiny, huge)->mantissa(), X87Chop53::div(X87Value{tiny.mantissa(), 0, true},
+                                                                    X87Value{huge.mantissa(), 0, false})->mantissa());
 }
 
 // The host-window sums and the seeded quotients against the integer routes
@@ -517,15 +517,15 @@ TEST(X87Chop53, HostPathsEqualTheIntegerRoutes) {
             {
                 HostMode host(mode.csr);
                 sum = X87Chop53::add(a, b);
-                quot = b.mantissa != 0 ? *X87Chop53::div(a, b) : X87Value{};
+                quot = b.mantissa() != 0 ? *X87Chop53::div(a, b) : X87Value{};
             }
-            ASSERT_EQ(sum, x87_detail::exact_add(a, b)) << ::testing::PrintToString(a) << " + "
+            ASSERT_EQ(sum, x87_detail::exact_add(a.parts(), b.parts())) << ::testing::PrintToString(a) << " + "
                                                          << ::testing::PrintToString(b);
-            if (a.mantissa == 0 || b.mantissa == 0) continue;
-            const std::uint32_t r = a.mantissa < b.mantissa ? 1 : 0;
+            if (a.mantissa() == 0 || b.mantissa() == 0) continue;
+            const std::uint32_t r = a.mantissa() < b.mantissa() ? 1 : 0;
             const X87Value expected{
-                std::uint64_t((x87_detail::U128(a.mantissa) << (52 + r)) / b.mantissa),
-                a.exponent - b.exponent - std::int32_t(r), a.sign != b.sign};
+                std::uint64_t((x87_detail::U128(a.mantissa()) << (52 + r)) / b.mantissa()),
+                a.exponent() - b.exponent() - std::int32_t(r), a.sign() != b.sign()};
             ASSERT_EQ(quot, expected) << ::testing::PrintToString(a) << " / " << ::testing::PrintToString(b);
         }
     }
@@ -572,11 +572,11 @@ TEST(X87Chop53Hardware, F64ChainsMatchTheUnit) {
     const auto operand = [&] {
         const std::int32_t e = src.below(8) == 0 ? window_exponent(src) : src.between(-40, 40);
         const X87Value v = src.value(e, e);
-        return *X87Chop53::store_f64(v.exponent < -1022 ? X87Value{v.mantissa, -1022, v.sign} : v);
+        return *X87Chop53::store_f64(v.exponent() < -1022 ? X87Value{v.mantissa(), -1022, v.sign()} : v);
     };
     const auto soft_store = [](X87Value v) {
         const auto bits = X87Chop53::store_f64(v);
-        return bits ? *bits : (std::uint64_t(v.sign) << 63) | 0x7FEFFFFFFFFFFFFFull;  // the unit's masked store
+        return bits ? *bits : (std::uint64_t(v.sign()) << 63) | 0x7FEFFFFFFFFFFFFFull;  // the unit's masked store
     };
     const std::uint64_t n = iterations(500'000);
     for (std::uint64_t i = 0; i < n; ++i) {
@@ -590,7 +590,7 @@ TEST(X87Chop53Hardware, F64ChainsMatchTheUnit) {
         ASSERT_EQ(soft_store(X87Chop53::add(v[0], v[1])), hw::fstp_f64(hw::fadd(r[0], r[1])));
         ASSERT_EQ(soft_store(X87Chop53::sub(v[0], v[1])), hw::fstp_f64(hw::fsub(r[0], r[1])));
         ASSERT_EQ(soft_store(X87Chop53::mul(v[0], v[1])), hw::fstp_f64(hw::fmul(r[0], r[1])));
-        if (v[1].mantissa == 0 || v[3].mantissa == 0) continue;
+        if (v[1].mantissa() == 0 || v[3].mantissa() == 0) continue;
         ASSERT_EQ(soft_store(*X87Chop53::div(v[0], v[1])), hw::fstp_f64(hw::fdiv(r[0], r[1])));
         // ((a × b + c) ÷ d − e) × f
         const X87Value soft = X87Chop53::mul(
