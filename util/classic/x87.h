@@ -60,8 +60,11 @@ struct X87Parts {
 // signed zeros. Every value an f64 holds as a normal number or zero is kept
 // as that f64's bit pattern (the common case, which the host's double unit
 // then works on directly); the rest (exponents below −1022 or above 1023) is
-// kept in wide form, mantissa and exponent apart. Each value has exactly one
-// representation, so equality compares the fields.
+// kept in wide form: the pattern word then holds the sign and the fraction
+// under an all-ones exponent field (the look of an f64 NaN or infinity, which
+// no f64-form value has, so every host route refuses it by itself) and a
+// second word the exponent. Each value has exactly one representation, so
+// equality compares the fields.
 class X87Value {
 public:
     constexpr X87Value() = default;  // +0
@@ -73,14 +76,15 @@ public:
 
     constexpr std::uint64_t mantissa() const;
     constexpr std::int32_t exponent() const;
-    constexpr bool sign() const { return f64_form() ? (bits_ >> 63) != 0 : ((aux_ >> 40) & 1) != 0; }
+    constexpr bool sign() const { return (bits_ >> 63) != 0; }
     constexpr X87Parts parts() const { return {mantissa(), exponent(), sign()}; }
-    constexpr bool is_zero() const { return f64_form() && (bits_ << 1) == 0; }
+    constexpr bool is_zero() const { return (bits_ << 1) == 0; }
     constexpr X87Value negated() const;
     constexpr X87Value with_sign(bool s) const { return s == sign() ? *this : negated(); }
 
     // The representation, for the arithmetic: whether the value is kept as an
-    // f64 pattern (a normal number or zero), and that pattern.
+    // f64 pattern (a normal number or zero), and the pattern word (in wide
+    // form the look of an f64 NaN or infinity).
     constexpr bool f64_form() const { return aux_ == 0; }
     constexpr std::uint64_t f64_bits() const { return bits_; }
     // A value from the pattern of a normal f64 or a zero (unchecked).
@@ -95,13 +99,12 @@ public:
 private:
     friend class MaskedX87Value;
 
-    // The wide form's word: exponent in bits 0 to 31, form in bits 32 to 39,
-    // sign in bit 40.
-    static constexpr std::uint64_t wide_word(std::int32_t exponent, std::uint8_t form, bool sign) {
-        return std::uint64_t(std::uint32_t(exponent)) | (std::uint64_t(form) << 32) | (std::uint64_t(sign) << 40);
+    // The wide form's second word: exponent in bits 0 to 31, form from bit 32.
+    static constexpr std::uint64_t wide_word(std::uint32_t low, std::uint8_t form) {
+        return std::uint64_t(low) | (std::uint64_t(form) << 32);
     }
 
-    // f64 form: the pattern. Wide form: the mantissa.
+    // The f64 pattern, or in wide form sign, all-ones exponent field, fraction.
     std::uint64_t bits_ = 0;
     // 0 in f64 form, else the wide word (form 1; the masked values add their
     // own forms). Two machine words in all: a value stays in two registers.
@@ -251,12 +254,12 @@ constexpr X87Value::X87Value(std::uint64_t mantissa, std::int32_t exponent, bool
         bits_ = s | ((std::uint64_t(std::uint32_t(exponent + 1022)) << 52) + mantissa);
         return;
     }
-    bits_ = mantissa;
-    aux_ = wide_word(exponent, 1, sign);
+    bits_ = s | (std::uint64_t(0x7FF) << 52) | (mantissa & x87_detail::kFractionMask);
+    aux_ = wide_word(std::uint32_t(exponent), 1);
 }
 
 constexpr std::uint64_t X87Value::mantissa() const {
-    if (!f64_form()) return bits_;
+    if (!f64_form()) return (bits_ & x87_detail::kFractionMask) | x87_detail::kLead;
     const std::uint64_t lead = std::uint64_t(x87_detail::field_of(bits_) != 0) << 52;
     return lead | (bits_ & x87_detail::kFractionMask);
 }
@@ -269,10 +272,7 @@ constexpr std::int32_t X87Value::exponent() const {
 
 constexpr X87Value X87Value::negated() const {
     X87Value v = *this;
-    if (f64_form())
-        v.bits_ ^= x87_detail::kSignBit;
-    else
-        v.aux_ ^= std::uint64_t(1) << 40;
+    v.bits_ ^= x87_detail::kSignBit;
     return v;
 }
 
@@ -558,21 +558,21 @@ constexpr X87Value X87Chop53::load_i32(std::int32_t v) {
 
 constexpr X87Value X87Chop53::add(X87Value a, X87Value b) {
     std::uint64_t out = 0;
-    if (a.f64_form() && b.f64_form() && x87_detail::fast_add(a.f64_bits(), b.f64_bits(), out)) [[likely]]
+    if (x87_detail::fast_add(a.f64_bits(), b.f64_bits(), out)) [[likely]]
         return X87Value::from_f64_bits(out);
     return x87_detail::slow_add(a, b);
 }
 
 constexpr X87Value X87Chop53::sub(X87Value a, X87Value b) {
     std::uint64_t out = 0;
-    if (a.f64_form() && b.f64_form() && x87_detail::fast_sub(a.f64_bits(), b.f64_bits(), out)) [[likely]]
+    if (x87_detail::fast_sub(a.f64_bits(), b.f64_bits(), out)) [[likely]]
         return X87Value::from_f64_bits(out);
     return x87_detail::slow_add(a, b.negated());
 }
 
 constexpr X87Value X87Chop53::mul(X87Value a, X87Value b) {
     std::uint64_t out = 0;
-    if (a.f64_form() && b.f64_form() && x87_detail::fast_mul(a.f64_bits(), b.f64_bits(), out)) [[likely]]
+    if (x87_detail::fast_mul(a.f64_bits(), b.f64_bits(), out)) [[likely]]
         return X87Value::from_f64_bits(out);
     return x87_detail::slow_mul(a, b);
 }
@@ -581,7 +581,7 @@ constexpr X87Chop53::Result X87Chop53::div(X87Value a, X87Value b) {
     if (b.is_zero()) [[unlikely]]
         return std::unexpected(NativeX87Error::division_by_zero());
     std::uint64_t out = 0;
-    if (a.f64_form() && b.f64_form() && x87_detail::fast_div(a.f64_bits(), b.f64_bits(), out)) [[likely]]
+    if (x87_detail::fast_div(a.f64_bits(), b.f64_bits(), out)) [[likely]]
         return X87Value::from_f64_bits(out);
     return x87_detail::slow_div(a, b);
 }
@@ -628,7 +628,8 @@ constexpr std::uint32_t X87Chop53::store_f32_bits(X87Value v, bool& overflow) {
 
 constexpr std::uint64_t X87Chop53::store_f64_bits(X87Value v, bool& overflow) {
     overflow = false;
-    if (v.f64_form()) [[likely]]
+    // A pattern word below the all-ones exponent field is the f64 itself.
+    if (x87_detail::field_of(v.f64_bits()) != 0x7FF) [[likely]]
         return v.f64_bits();
     // Wide form: the exponent is below −1022 or above 1023.
     const X87Parts p = v.parts();

@@ -16,9 +16,9 @@ enum class MaskedX87Class : std::uint8_t { Finite, Infinity, NaN };
 // One value of the masked arithmetic. A NaN carries its significand with the
 // quiet bit (62) set and bit 63 clear; loading a signalling NaN makes it quiet
 // and keeps its payload. Laid out as `X87Value`, whose two forms it keeps for
-// finite values; infinities and the NaNs an f64 holds (significand bits 0..10
-// clear) are kept as their f64 patterns too, so that the arithmetic tests one
-// form byte for its fast routes. Other NaNs are kept wide.
+// finite values; infinities and NaNs are kept as f64 patterns too, so that
+// the host routes refuse every one by itself. A NaN whose significand bits
+// 0 to 10 are not all clear keeps them in the second word (form 2).
 class MaskedX87Value {
 public:
     constexpr MaskedX87Value() = default;
@@ -32,10 +32,8 @@ public:
     static constexpr MaskedX87Value nan(bool sign, std::uint64_t significand) {
         constexpr std::uint64_t kQuiet = std::uint64_t(1) << 62;
         const std::uint64_t q = (significand | kQuiet) & ~(std::uint64_t(1) << 63);
-        if ((q & 0x7FF) == 0) return from_f64_pattern((std::uint64_t(sign) << 63) | kExponentField | (q >> 11));
-        MaskedX87Value v;
-        v.bits_ = q;
-        v.aux_ = X87Value::wide_word(0, kWideNaN, sign);
+        MaskedX87Value v = from_f64_pattern((std::uint64_t(sign) << 63) | kExponentField | (q >> 11));
+        if ((q & 0x7FF) != 0) v.aux_ = X87Value::wide_word(std::uint32_t(q & 0x7FF), kWideNaN);
         return v;
     }
     // The x87 real indefinite: negative, significand 2^62.
@@ -49,7 +47,7 @@ public:
     constexpr bool is_finite() const { return value_class() == MaskedX87Class::Finite; }
     constexpr bool is_infinity() const { return value_class() == MaskedX87Class::Infinity; }
     constexpr bool is_nan() const { return value_class() == MaskedX87Class::NaN; }
-    constexpr bool sign() const { return aux_ == 0 ? (bits_ >> 63) != 0 : ((aux_ >> 40) & 1) != 0; }
+    constexpr bool sign() const { return (bits_ >> 63) != 0; }
     // The finite value; meaningful only when `is_finite()`.
     constexpr X87Value finite_value() const {
         X87Value v;
@@ -59,12 +57,12 @@ public:
     }
     // The NaN significand; meaningful only when `is_nan()`.
     constexpr std::uint64_t nan_significand() const {
-        if (form() == kWideNaN) return bits_;
-        return ((bits_ & x87_detail::kFractionMask) << 11) | (std::uint64_t(1) << 62);
+        const std::uint64_t low = form() == kWideNaN ? std::uint64_t(std::uint32_t(aux_)) : 0;
+        return ((bits_ & x87_detail::kFractionMask) << 11) | low;
     }
 
     // The representation, for the arithmetic: an f64 pattern (a normal
-    // number, zero, infinity or NaN) when `f64_form()`.
+    // number, zero, infinity or NaN) when `f64_form()`; the pattern word.
     constexpr bool f64_form() const { return aux_ == 0; }
     constexpr std::uint64_t f64_bits() const { return bits_; }
 
@@ -151,7 +149,7 @@ constexpr MaskedX87Value MaskedX87Chop53::add_non_finite(const MaskedX87Value& a
 
 constexpr MaskedX87Value MaskedX87Chop53::add(const MaskedX87Value& a, const MaskedX87Value& b) {
     std::uint64_t out = 0;
-    if (a.f64_form() && b.f64_form() && x87_detail::fast_add(a.f64_bits(), b.f64_bits(), out)) [[likely]]
+    if (x87_detail::fast_add(a.f64_bits(), b.f64_bits(), out)) [[likely]]
         return X87Value::from_f64_bits(out);
     if (a.is_finite() && b.is_finite())
         return x87_detail::slow_add(a.finite_value(), b.finite_value());
@@ -161,7 +159,7 @@ constexpr MaskedX87Value MaskedX87Chop53::add(const MaskedX87Value& a, const Mas
 
 constexpr MaskedX87Value MaskedX87Chop53::sub(const MaskedX87Value& a, const MaskedX87Value& b) {
     std::uint64_t out = 0;
-    if (a.f64_form() && b.f64_form() && x87_detail::fast_sub(a.f64_bits(), b.f64_bits(), out)) [[likely]]
+    if (x87_detail::fast_sub(a.f64_bits(), b.f64_bits(), out)) [[likely]]
         return X87Value::from_f64_bits(out);
     if (a.is_finite() && b.is_finite())
         return x87_detail::slow_add(a.finite_value(), b.finite_value().negated());
@@ -172,7 +170,7 @@ constexpr MaskedX87Value MaskedX87Chop53::sub(const MaskedX87Value& a, const Mas
 
 constexpr MaskedX87Value MaskedX87Chop53::mul(const MaskedX87Value& a, const MaskedX87Value& b) {
     std::uint64_t out = 0;
-    if (a.f64_form() && b.f64_form() && x87_detail::fast_mul(a.f64_bits(), b.f64_bits(), out)) [[likely]]
+    if (x87_detail::fast_mul(a.f64_bits(), b.f64_bits(), out)) [[likely]]
         return X87Value::from_f64_bits(out);
     if (a.is_finite() && b.is_finite())
         return x87_detail::slow_mul(a.finite_value(), b.finite_value());
@@ -185,7 +183,7 @@ constexpr MaskedX87Value MaskedX87Chop53::mul(const MaskedX87Value& a, const Mas
 
 constexpr MaskedX87Value MaskedX87Chop53::div(const MaskedX87Value& a, const MaskedX87Value& b) {
     std::uint64_t out = 0;
-    if (a.f64_form() && b.f64_form() && x87_detail::fast_div(a.f64_bits(), b.f64_bits(), out)) [[likely]]
+    if (x87_detail::fast_div(a.f64_bits(), b.f64_bits(), out)) [[likely]]
         return X87Value::from_f64_bits(out);
     if (a.is_finite() && b.is_finite()) {
         const X87Value fa = a.finite_value();
@@ -221,15 +219,12 @@ constexpr std::uint32_t MaskedX87Chop53::store_f32_masked_chop(const MaskedX87Va
 }
 
 constexpr std::uint64_t MaskedX87Chop53::store_f64_masked_chop(const MaskedX87Value& v) {
-    if (v.f64_form()) [[likely]]
-        return v.f64_bits();  // a normal number, zero, infinity or an f64 NaN
-    if (v.is_finite()) {
-        bool overflow = false;
-        return X87Chop53::store_f64_bits(v.finite_value(), overflow);
-    }
-    const std::uint64_t s = v.sign() ? std::uint64_t(1) << 63 : 0;
-    if (v.is_infinity()) return s | 0x7FF0000000000000ull;
-    return s | 0x7FF0000000000000ull | (v.nan_significand() >> 11);
+    // The pattern word is the store of everything but a wide finite value: a
+    // normal number, zero, infinity, or a NaN with its significand's top bits.
+    if (x87_detail::field_of(v.f64_bits()) != 0x7FF || !v.is_finite()) [[likely]]
+        return v.f64_bits();
+    bool overflow = false;
+    return X87Chop53::store_f64_bits(v.finite_value(), overflow);
 }
 
 constexpr std::int32_t MaskedX87Chop53::fistp_i32_masked(const MaskedX87Value& v) {
