@@ -19,6 +19,7 @@
 
 #include "testsupport/x87_hardware.h"
 #include "testsupport/test_env.h"
+#include "util/fatal.h"
 
 namespace zarnik::util::classic {
 namespace {
@@ -600,6 +601,142 @@ TEST(X87Chop53Hardware, F64ChainsMatchTheUnit) {
                                         << f[4] << " " << f[5];
         ASSERT_EQ(soft_store(soft), hw::fstp_f64(hard));
     }
+}
+
+// Operand pairs where the host routes are most likely to go wrong: sums and
+// products next to the f64 overflow, results next to the smallest normal,
+// sums that land exactly halfway between two values, and near cancellation.
+std::array<std::uint64_t, 2> edge_pair(OperandSource& src) {
+    constexpr std::uint64_t kLead = std::uint64_t(1) << 52;
+    constexpr std::uint64_t kTop = (std::uint64_t(1) << 53) - 1;
+    const auto pattern = [](std::uint64_t m, std::int32_t e, bool s) {
+        return (std::uint64_t(s) << 63) | ((std::uint64_t(std::uint32_t(e + 1022)) << 52) + m);
+    };
+    const auto near_top = [&] { return kTop - src.below(4); };
+    const bool sa = src.below(2) == 1;
+    const bool sb = src.below(2) == 1;
+    switch (src.below(6)) {
+    case 0: {  // sums next to the overflow
+        const std::int32_t e = src.between(1020, 1023);
+        return {pattern(near_top(), 1023, sa), pattern(src.mantissa(), e, sa)};
+    }
+    case 1: {  // products and quotients next to the overflow or the smallest normal
+        const std::int32_t ea = src.between(-1022, 1023);
+        const std::int32_t target = src.below(2) ? src.between(1021, 1024) : src.between(-1024, -1020);
+        const std::int32_t eb = std::clamp(target - ea, -1022, 1023);
+        return {pattern(src.below(2) ? near_top() : src.mantissa(), ea, sa),
+                pattern(src.below(2) ? kLead + src.below(4) : src.mantissa(), src.below(2) ? eb : std::clamp(-eb, -1022, 1023), sb)};
+    }
+    case 2: {  // sums next to the smallest normal, or cancelling into it
+        const std::int32_t e = src.between(-1022, -1018);
+        const std::uint64_t m = src.mantissa();
+        const std::uint64_t n = std::clamp<std::uint64_t>(m + src.below(64) - 32, kLead, kTop);
+        return {pattern(m, e, sa), pattern(n, src.below(2) ? e : src.between(-1022, -1000), !sa)};
+    }
+    case 3: {  // the partner worth exactly half a unit (or a quarter, or three) of the first
+        const std::int32_t e = src.between(-900, 900);
+        const std::int32_t gap = 53 + std::int32_t(src.below(3));
+        return {pattern(src.mantissa(), e, sa), pattern(src.below(2) ? kLead : kLead | 1, e - gap, sb)};
+    }
+    case 4: {  // near cancellation
+        const std::int32_t e = src.between(-1000, 1000);
+        const std::uint64_t m = src.mantissa();
+        const std::uint64_t n = std::clamp<std::uint64_t>(m + src.below(9) - 4, kLead, kTop);
+        return {pattern(m, e, sa), pattern(n, src.below(4) ? e : e - 1, !sa)};
+    }
+    default: {  // ordinary magnitudes
+        return {pattern(src.mantissa(), src.between(-60, 60), sa), pattern(src.mantissa(), src.between(-60, 60), sb)};
+    }
+    }
+}
+
+// Each host route (the portable one, and the embedded-rounding one where the
+// host has it) against the exact integer routes, on edge pairs, under every
+// host mode; then the whole arithmetic against the unit on the same pairs.
+TEST(X87Chop53, HostRoutesEqualTheIntegerRoutesOnEdgeOperands) {
+    using Route = bool (*)(std::uint64_t, std::uint64_t, std::uint64_t&);
+    struct Routes {
+        const char* name;
+        Route add, sub, mul, div;
+    };
+    std::vector<Routes> routes = {{"portable", x87_detail::portable_add,
+                                   [](std::uint64_t a, std::uint64_t b, std::uint64_t& o) {
+                                       return x87_detail::portable_add(a, b ^ x87_detail::kSignBit, o);
+                                   },
+                                   x87_detail::portable_mul, x87_detail::portable_div}};
+    if (x87_detail::kEmbeddedRounding)
+        routes.push_back({"embedded rounding", x87_detail::rz_add, x87_detail::rz_sub, x87_detail::rz_mul,
+                          x87_detail::rz_div});
+    OperandSource src(0x5eed000b);
+    const std::uint64_t n = iterations(400'000);
+    for (const NamedMode& mode : host_modes()) {
+        SCOPED_TRACE(mode.name);
+        for (std::uint64_t i = 0; i < n / 8; ++i) {
+            const auto [ua, ub] = edge_pair(src);
+            const X87Value a = *X87Chop53::load_f64(ua);
+            const X87Value b = *X87Chop53::load_f64(ub);
+            const X87Value exact[4] = {x87_detail::exact_add(a.parts(), b.parts()),
+                                       x87_detail::exact_add(a.parts(), b.negated().parts()),
+                                       x87_detail::exact_multiply(a.parts(), b.parts()),
+                                       x87_detail::exact_divide(a.parts(), b.parts())};
+            for (const Routes& r : routes) {
+                std::uint64_t out[4] = {};
+                bool taken[4] = {};
+                {
+                    HostMode host(mode.csr);
+                    taken[0] = r.add(ua, ub, out[0]);
+                    taken[1] = r.sub(ua, ub, out[1]);
+                    taken[2] = r.mul(ua, ub, out[2]);
+                    taken[3] = r.div(ua, ub, out[3]);
+                }
+                for (int k = 0; k < 4; ++k) {
+                    if (!taken[k]) continue;
+                    ASSERT_EQ(X87Value::from_f64_bits(out[k]), exact[k])
+                        << r.name << " op " << k << " " << std::hex << ua << " " << ub;
+                }
+            }
+        }
+    }
+}
+
+TEST(X87Chop53Hardware, EdgeOperandsMatchTheUnit) {
+    REQUIRE_X87_HARDWARE();
+    OperandSource src(0x5eed000c);
+    const std::uint64_t n = iterations(500'000);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const auto [ua, ub] = edge_pair(src);
+        const X87Value a = *X87Chop53::load_f64(ua);
+        const X87Value b = *X87Chop53::load_f64(ub);
+        const auto ra = hw::fld_f64(ua);
+        const auto rb = hw::fld_f64(ub);
+        ASSERT_EQ(X87Chop53::add(a, b), hw_value(hw::fadd(ra, rb))) << std::hex << ua << " + " << ub;
+        ASSERT_EQ(X87Chop53::sub(a, b), hw_value(hw::fsub(ra, rb))) << std::hex << ua << " - " << ub;
+        ASSERT_EQ(X87Chop53::mul(a, b), hw_value(hw::fmul(ra, rb))) << std::hex << ua << " * " << ub;
+        ASSERT_EQ(*X87Chop53::div(a, b), hw_value(hw::fdiv(ra, rb))) << std::hex << ua << " / " << ub;
+    }
+}
+
+// Values an f64 holds as normal numbers keep its pattern; the rest is wide,
+// and both forms give back their parts.
+TEST(X87Value, FormsAndParts) {
+    const X87Value one = X87Chop53::load_i32(1);
+    EXPECT_TRUE(one.f64_form());
+    EXPECT_EQ(one.f64_bits(), 0x3FF0000000000000u);
+    EXPECT_EQ(one.parts(), (X87Parts{std::uint64_t(1) << 52, 0, false}));
+    const X87Value tiny{(std::uint64_t(1) << 52) | 5, -1030, true};
+    EXPECT_FALSE(tiny.f64_form());
+    EXPECT_EQ(tiny.parts(), (X87Parts{(std::uint64_t(1) << 52) | 5, -1030, true}));
+    EXPECT_EQ(tiny.negated().parts(), (X87Parts{(std::uint64_t(1) << 52) | 5, -1030, false}));
+    EXPECT_EQ(tiny.with_sign(true), tiny);
+    EXPECT_EQ(X87Value::from_parts(tiny.parts()), tiny);
+    EXPECT_TRUE((X87Value{0, 77, true}).is_zero());
+    EXPECT_EQ((X87Value{0, 77, true}), X87Value{}.negated());  // a zero's exponent is not kept
+    EXPECT_EQ((X87Value{std::uint64_t(1) << 52, 1023, false}).f64_bits(), 0x7FE0000000000000u);
+    EXPECT_FALSE((X87Value{std::uint64_t(1) << 52, 1024, false}).f64_form());
+    EXPECT_FALSE((X87Value{std::uint64_t(1) << 52, -1023, false}).f64_form());
+    // A mantissa without its leading one at bit 52 is a broken invariant.
+    EXPECT_THROW((X87Value{std::uint64_t(1) << 51, 0, false}), FatalError);
+    EXPECT_THROW((X87Value{std::uint64_t(1) << 53, 0, false}), FatalError);
 }
 
 // Sums in the window come out the same when the compiler evaluates them
