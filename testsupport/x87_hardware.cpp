@@ -125,7 +125,8 @@ constexpr std::uint64_t kIntegerBit = std::uint64_t(1) << 63;
 
 }  // namespace
 
-X87Reg to_x87_reg(const util::classic::X87Value& v) {
+X87Reg to_x87_reg(const util::classic::X87Value& value) {
+    const util::classic::X87Parts v = value.parts();
     const std::uint16_t sign = v.sign ? kSignBit : 0;
     if (v.mantissa == 0) return X87Reg{0, sign};
     if (v.exponent <= -kBias || v.exponent > kBias) out_of_register_range(v.exponent);
@@ -173,7 +174,7 @@ std::optional<util::classic::MaskedX87Value> masked_from_x87_reg(X87Reg r) {
 namespace zarnik::util::classic {
 
 void PrintTo(const X87Value& v, std::ostream* os) {
-    *os << fmt::format("{{{}0x{:014x} e{}}}", v.sign ? "-" : "+", v.mantissa, v.exponent);
+    *os << fmt::format("{{{}0x{:014x} e{}}}", v.sign() ? "-" : "+", v.mantissa(), v.exponent());
 }
 
 void PrintTo(const MaskedX87Value& v, std::ostream* os) {

@@ -31,10 +31,7 @@ constexpr double kMinusFacingPerRadianF64 = -10430.060040584269;
 
 constexpr std::uint32_t kF32Sign = 0x80000000u;
 
-X87Value negated(X87Value v) {
-    v.sign = !v.sign;
-    return v;
-}
+X87Value negated(X87Value v) { return v.negated(); }
 
 bool f32_is_finite(std::uint32_t bits) { return ((bits >> 23) & 0xFF) != 0xFF; }
 bool f32_is_zero(std::uint32_t bits) { return (bits & ~kF32Sign) == 0; }
@@ -118,15 +115,13 @@ X87Value load_f64(std::uint64_t bits) {
 X87Value native_atan2_f32_x87(std::uint32_t y_bits, std::uint32_t x_bits) {
     const X87Value y = load_f32(y_bits);
     const X87Value x = load_f32(x_bits);
-    if (x.mantissa == 0) {
-        if (y.mantissa == 0) return X87Value{0, 0, false};
-        X87Value a = kHalfPiF32;
-        a.sign = y.sign;
-        return a;
+    if (x.is_zero()) {
+        if (y.is_zero()) return X87Value{0, 0, false};
+        return kHalfPiF32.with_sign(y.sign());
     }
 
     std::uint32_t k = 0;
-    if (y.mantissa != 0) {
+    if (!y.is_zero()) {
         auto ratio = X87Chop53::div(y, x);
         ZARNIK_ASSERT(ratio.has_value(), "a non-zero divisor");
         auto scaled = X87Chop53::div(*ratio, kAtanStep);
@@ -138,8 +133,8 @@ X87Value native_atan2_f32_x87(std::uint32_t y_bits, std::uint32_t x_bits) {
     }
 
     X87Value a = table_angle(k);
-    if (x.sign) a = X87Chop53::add(kPi, negated(a));
-    if (y.mantissa != 0 && y.sign) a = negated(a);
+    if (x.sign()) a = X87Chop53::add(kPi, negated(a));
+    if (!y.is_zero() && y.sign()) a = negated(a);
     return a;
 }
 

@@ -235,7 +235,7 @@ TEST(FacingChains, FastPathAgreesWithTheExactChain) {
 TEST(NativeAngle, Atan2ZeroOperandsAndQuadrants) {
     const std::uint32_t pos0 = 0, neg0 = 0x80000000;
     EXPECT_EQ(native_atan2_f32_x87(neg0, f32_bits(-1.0f)), f64(3.141592653589793));
-    EXPECT_FALSE(native_atan2_f32_x87(neg0, f32_bits(-1.0f)).sign);
+    EXPECT_FALSE(native_atan2_f32_x87(neg0, f32_bits(-1.0f)).sign());
     EXPECT_EQ(native_atan2_f32_x87(pos0, f32_bits(2.0f)), X87Value{});
     EXPECT_EQ(native_atan2_f32_x87(neg0, f32_bits(2.0f)), X87Value{});
     EXPECT_EQ(native_atan2_f32_x87(f32_bits(5.0f), pos0), (X87Value{0x1921FB60000000, 0, false}));
@@ -251,11 +251,9 @@ TEST(NativeAngle, Atan2ZeroOperandsAndQuadrants) {
     // Quadrants: a, -a, pi - a, -(pi - a).
     const X87Value a = load_f32(atan_bits()[40]);
     const X87Value pi = f64(3.141592653589793);
-    X87Value minus_a = a;
-    minus_a.sign = true;
+    const X87Value minus_a = a.with_sign(true);
     const X87Value pi_minus_a = X87Chop53::sub(pi, a);
-    X87Value minus_pi_minus_a = pi_minus_a;
-    minus_pi_minus_a.sign = true;
+    const X87Value minus_pi_minus_a = pi_minus_a.with_sign(true);
     EXPECT_EQ(native_atan2_f32_x87(f32_bits(1.0f), f32_bits(1.0f)), a);
     EXPECT_EQ(native_atan2_f32_x87(f32_bits(-1.0f), f32_bits(1.0f)), minus_a);
     EXPECT_EQ(native_atan2_f32_x87(f32_bits(1.0f), f32_bits(-1.0f)), pi_minus_a);
@@ -264,8 +262,7 @@ TEST(NativeAngle, Atan2ZeroOperandsAndQuadrants) {
 
 TEST(NativeAngle, AtanOfARatio) {
     const X87Value entry40 = load_f32(atan_bits()[40]);
-    X87Value minus40 = entry40;
-    minus40.sign = true;
+    const X87Value minus40 = entry40.with_sign(true);
     EXPECT_EQ(native_atan_from_table(X87Chop53::load_i32(-1)), minus40);
     EXPECT_EQ(native_atan_from_table(f64(1e18)), X87Value{});
     // A negative huge ratio still stores as a negative f32: the +0 angle takes its sign.
@@ -274,8 +271,7 @@ TEST(NativeAngle, AtanOfARatio) {
     EXPECT_EQ(native_atan_from_table(f64(-1e-50)), X87Value{});  // rounds to -0: stays positive
     EXPECT_EQ(native_atan_from_table(X87Value{}), X87Value{});
     EXPECT_EQ(native_atan_from_table(f64(200.0)), load_f32(kHalfPiF32Bits));
-    X87Value minus_half_pi = load_f32(kHalfPiF32Bits);
-    minus_half_pi.sign = true;
+    const X87Value minus_half_pi = load_f32(kHalfPiF32Bits).with_sign(true);
     EXPECT_EQ(native_atan_from_table(f64(-200.0)), minus_half_pi);
 
     // A scaled quotient that truncates to 2^32 + 5 keeps its low 32 bits: entry 5,
@@ -315,8 +311,7 @@ TEST(NativeAngle, FacingOfAnAngle) {
     EXPECT_EQ(facing16_from_angle(f64(1.5707963267948966)), 0);
     // The f32 pi/2 (a little above the f64 one) reaches the full quarter turn;
     // the f64 -pi/2 stops just short of it.
-    X87Value minus_half_pi_f32 = load_f32(kHalfPiF32Bits);
-    minus_half_pi_f32.sign = true;
+    const X87Value minus_half_pi_f32 = load_f32(kHalfPiF32Bits).with_sign(true);
     EXPECT_EQ(facing16_from_angle(minus_half_pi_f32), 32767);
     EXPECT_EQ(facing16_from_angle(f64(-1.5707963267948966)), 32766);
     if (testsupport::x87_hardware_available()) {

@@ -28,7 +28,7 @@ X87Value held_as_f64_or_die(const X87Value& v) {
     return *held;
 }
 
-bool negative_non_zero(const X87Value& v) { return v.mantissa != 0 && v.sign; }
+bool negative_non_zero(const X87Value& v) { return !v.is_zero() && v.sign(); }
 
 }  // namespace
 
@@ -62,9 +62,7 @@ bool ballistic_can_reach(std::int32_t speed, std::int32_t distance, std::int32_t
     const X87Value g = ballistic_gravity(gravity, floater);
     // Magnitudes, exact (−2^31 gives 2^31).
     const auto magnitude = [](std::int32_t v) {
-        X87Value x = X::load_i32(v);
-        x.sign = false;
-        return x;
+        return X::load_i32(v).with_sign(false);
     };
     const X87Value s = magnitude(speed);
     const X87Value s2 = X::mul(s, s);

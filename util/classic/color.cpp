@@ -8,7 +8,7 @@ namespace {
 
 // 0 for a negative value, 255 above 255 (compared exactly), else truncated.
 std::uint8_t to_byte(const X87Value& x) {
-    if (x.mantissa != 0 && x.sign) return 0;
+    if (!x.is_zero() && x.sign()) return 0;
     if (X87Chop53::compare(x, X87Chop53::load_i32(255)) == X87Ordering::Greater) return 255;
     auto v = X87Chop53::ftol_i64(x);
     ZARNIK_ASSERT(v.has_value() && *v >= 0 && *v <= 255, "a channel within 0..255 truncates to a byte");
@@ -21,7 +21,7 @@ X87Value channel(std::uint8_t c) { return X87Chop53::load_i32(c); }
 
 std::expected<Rgb8, NativeX87Error> scale_rgb8(Rgb8 colour, std::uint32_t factor_bits) {
     ZARNIK_TRY_ASSIGN(auto f, X87Chop53::load_f32(factor_bits));
-    if (f.mantissa == 0 || f.sign) return Rgb8{0, 0, 0};
+    if (f.is_zero() || f.sign()) return Rgb8{0, 0, 0};
     auto scale = [&](std::uint8_t c) -> std::uint8_t {
         return c == 0 ? 0 : to_byte(X87Chop53::mul(channel(c), f));
     };

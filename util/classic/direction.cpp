@@ -19,9 +19,7 @@ std::int32_t wrapping_sub(std::int32_t a, std::int32_t b) {
 
 // |v| exactly, -2^31 included.
 X87Value magnitude(std::int32_t v) {
-    X87Value x = X87Chop53::load_i32(v);
-    x.sign = false;
-    return x;
+    return X87Chop53::load_i32(v).with_sign(false);
 }
 
 bool below(const X87Value& a, const X87Value& b) { return X87Chop53::compare(a, b) == X87Ordering::Less; }
@@ -49,13 +47,10 @@ std::uint8_t direction_from_projected(std::int32_t x0, std::int32_t y0, std::int
 
     auto slope = X87Chop53::div(magnitude(dyu), magnitude(dx));
     ZARNIK_ASSERT(slope.has_value(), "a non-zero divisor");
-    X87Value m = *slope;
-    m.sign = (dyu < 0) != (dx < 0);
+    const X87Value m = slope->with_sign((dyu < 0) != (dx < 0));
 
-    X87Value minus_t1 = kSlopeT1;
-    minus_t1.sign = true;
-    X87Value minus_t2 = kSlopeT2;
-    minus_t2.sign = true;
+    const X87Value minus_t1 = kSlopeT1.with_sign(true);
+    const X87Value minus_t2 = kSlopeT2.with_sign(true);
 
     const bool east = dx > 0;
     if (!below(m, minus_t1) && below(m, kSlopeT1)) return east ? 2 : 6;

@@ -31,9 +31,7 @@ std::expected<Matrix3x4, NativeX87Error> quaternion_to_matrix(const Quaternion& 
     const X87Value one = X::load_i32(1);
     const auto twice = [](const X87Value& s) { return X::add(s, s); };
     const auto one_minus_twice = [&](const X87Value& s) {
-        X87Value t = twice(s);
-        t.sign = !t.sign;
-        return X::add(one, t);
+        return X::add(one, twice(s).negated());
     };
     const X87Value elements[3][3] = {
         {one_minus_twice(X::add(r_yy, zz)), twice(X::sub(xy, zw)), twice(X::add(xz, r_yw))},

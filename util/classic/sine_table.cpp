@@ -19,10 +19,7 @@ constexpr std::uint32_t kStepsPerRadianF32 = 0x4522F983;  // 8192/pi as an f32
 // pi/2 as the f64 value.
 constexpr X87Value kHalfPi{0x1921FB54442D18, 0, false};
 
-X87Value negated(X87Value v) {
-    v.sign = !v.sign;
-    return v;
-}
+X87Value negated(X87Value v) { return v.negated(); }
 
 }  // namespace
 

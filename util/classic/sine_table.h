@@ -21,14 +21,15 @@
 
 namespace zarnik::util::classic {
 
-// A value type with the layout of X87Value (the map generator has its own
-// truncating type of that layout); the table lookups work on any of them.
+// X87Value or a value type of its parts as plain fields (the map generator
+// has its own truncating type of that layout); the table lookups work on any
+// of them.
 template <typename V>
-concept X87Layout = std::default_initializable<V> && requires(V v) {
+concept X87Layout = std::same_as<V, X87Value> || (std::default_initializable<V> && requires(V v) {
     v.mantissa = std::uint64_t{};
     v.exponent = std::int32_t{};
     v.sign = bool{};
-};
+});
 
 // An f32 table entry as an exact X87Value; a non-finite f32 gives +0.
 X87Value table_value(float entry);
@@ -79,15 +80,22 @@ private:
 
     template <X87Layout V>
     static X87Value to_x87(const V& v) {
-        return X87Value{v.mantissa, v.exponent, v.sign};
+        if constexpr (std::same_as<V, X87Value>)
+            return v;
+        else
+            return X87Value{v.mantissa, v.exponent, v.sign};
     }
     template <X87Layout V>
     static V from_x87(const X87Value& x) {
-        V v{};
-        v.mantissa = x.mantissa;
-        v.exponent = x.exponent;
-        v.sign = x.sign;
-        return v;
+        if constexpr (std::same_as<V, X87Value>) {
+            return x;
+        } else {
+            V v{};
+            v.mantissa = x.mantissa();
+            v.exponent = x.exponent();
+            v.sign = x.sign();
+            return v;
+        }
     }
 
     std::array<std::uint32_t, kEntries> bits_;

@@ -151,12 +151,12 @@ struct TruncatingValue {
 TEST(TrigTable, LookupsAreGenericOverTheValueLayout) {
     const TrigTable& t = TrigTable::embedded();
     const X87Value angle = f64(0.5);
-    const TruncatingValue own{angle.mantissa, angle.exponent, angle.sign};
+    const TruncatingValue own{angle.mantissa(), angle.exponent(), angle.sign()};
     const TruncatingValue s = t.sin_from_table(own);
     const X87Value expected = t.sin_from_table(angle);
-    EXPECT_EQ(s.mantissa, expected.mantissa);
-    EXPECT_EQ(s.exponent, expected.exponent);
-    EXPECT_EQ(s.sign, expected.sign);
+    EXPECT_EQ(s.mantissa, expected.mantissa());
+    EXPECT_EQ(s.exponent, expected.exponent());
+    EXPECT_EQ(s.sign, expected.sign());
     // 0.5 * 2607.59 = 1303.79 -> step 1303 -> entry 652 (odd step rounds up).
     EXPECT_EQ(expected, table_value(t.entry(652)));
 }

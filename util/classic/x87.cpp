@@ -2,10 +2,35 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "util/fatal.h"
 #include "util/error.h"
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define ZARNIK_X87_HAVE_VALGRIND_H 1
+#endif
+
 namespace zarnik::util::classic {
+
+namespace x87_detail {
+
+void unnormalized_mantissa() { fatal("an x87 mantissa has its leading one at bit 52"); }
+
+bool detect_embedded_rounding() {
+#if defined(ZARNIK_X87_HAVE_VALGRIND_H)
+    if (RUNNING_ON_VALGRIND) return false;
+#endif
+    // Without the header, valgrind still shows in its preloaded helpers.
+    const char* preload = std::getenv("LD_PRELOAD");
+    if (preload != nullptr && std::strstr(preload, "vgpreload") != nullptr) return false;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f");
+}
+
+}  // namespace x87_detail
 
 std::string NativeX87Error::display() const {
     switch (kind()) {

@@ -5,12 +5,16 @@
 // Every floating-point step whose result reaches simulation state goes through
 // `X87Chop53` (finite values only) or `MaskedX87Chop53` (x87_masked.h,
 // infinities and NaNs with every exception masked). The results never depend
-// on the host's floating-point unit or its modes: the exact algorithms are
-// integer code; sums of two values with exponents in −512..511 take the
-// host's double addition and then correct it toward zero from the sign of an
-// exactly computed error, which holds in every host rounding mode and with
-// flush-to-zero on; the one host division in `div` only seeds a quotient
-// that is then checked and corrected exactly.
+// on the host's floating-point unit or its modes. Values an f64 holds as
+// normal numbers are kept as f64 patterns, and an operation on two of them
+// whose result is a normal f64 runs on the host's double unit: by one
+// instruction with its own round-toward-zero where the host has AVX-512, or
+// by the host's sum with an exactly computed error that steps it toward zero,
+// which holds in every host rounding mode and with flush-to-zero on; products
+// and quotients then take integer steps seeded, for the quotient, by one host
+// division that is checked and corrected exactly. Everything else (zeros,
+// wide exponents, results outside the normal range) takes the exact integer
+// routes.
 //
 // The approximate square root, vector lengths and the height-to-screen
 // adjustment built on this arithmetic live in namespace `x87` below.
@@ -43,21 +47,68 @@ constexpr std::int32_t exp_sub(std::int32_t a, std::int32_t b) {
 }
 }  // namespace x87_detail
 
-// One finite value: mantissa × 2^(exponent − 52). A non-zero mantissa has its
-// leading one at bit 52; zero has mantissa 0 (and exponent 0 when produced by
-// an operation) and keeps its sign.
-struct X87Value {
+// The parts of a finite value: mantissa × 2^(exponent − 52). A non-zero
+// mantissa has its leading one at bit 52; zero has mantissa 0 and exponent 0.
+struct X87Parts {
     std::uint64_t mantissa = 0;
     std::int32_t exponent = 0;
     bool sign = false;
-    // Always zero. Filling the tail with fields keeps every copy of the value a
-    // set of plain field stores; with bare padding the compiler copies 13 bytes
-    // through an overlapping load that stalls store forwarding.
-    std::uint8_t reserved8 = 0;
-    std::uint16_t reserved16 = 0;
+    friend constexpr bool operator==(const X87Parts&, const X87Parts&) = default;
+};
 
-    constexpr bool is_zero() const { return mantissa == 0; }
+// One finite value of the arithmetic: 53-bit mantissa, unbounded exponent,
+// signed zeros. Every value an f64 holds as a normal number or zero is kept
+// as that f64's bit pattern (the common case, which the host's double unit
+// then works on directly); the rest (exponents below −1022 or above 1023) is
+// kept in wide form: the pattern word then holds the sign and the fraction
+// under an all-ones exponent field (the look of an f64 NaN or infinity, which
+// no f64-form value has, so every host route refuses it by itself) and a
+// second word the exponent. Each value has exactly one representation, so
+// equality compares the fields.
+class X87Value {
+public:
+    constexpr X87Value() = default;  // +0
+    // mantissa × 2^(exponent − 52). A non-zero mantissa must have its leading
+    // one at bit 52 (a broken invariant otherwise); the exponent of a zero is
+    // ignored.
+    constexpr X87Value(std::uint64_t mantissa, std::int32_t exponent, bool sign);
+    static constexpr X87Value from_parts(const X87Parts& p) { return X87Value(p.mantissa, p.exponent, p.sign); }
+
+    constexpr std::uint64_t mantissa() const;
+    constexpr std::int32_t exponent() const;
+    constexpr bool sign() const { return (bits_ >> 63) != 0; }
+    constexpr X87Parts parts() const { return {mantissa(), exponent(), sign()}; }
+    constexpr bool is_zero() const { return (bits_ << 1) == 0; }
+    constexpr X87Value negated() const;
+    constexpr X87Value with_sign(bool s) const { return s == sign() ? *this : negated(); }
+
+    // The representation, for the arithmetic: whether the value is kept as an
+    // f64 pattern (a normal number or zero), and the pattern word (in wide
+    // form the look of an f64 NaN or infinity).
+    constexpr bool f64_form() const { return aux_ == 0; }
+    constexpr std::uint64_t f64_bits() const { return bits_; }
+    // A value from the pattern of a normal f64 or a zero (unchecked).
+    static constexpr X87Value from_f64_bits(std::uint64_t bits) {
+        X87Value v;
+        v.bits_ = bits;
+        return v;
+    }
+
     friend constexpr bool operator==(const X87Value&, const X87Value&) = default;
+
+private:
+    friend class MaskedX87Value;
+
+    // The wide form's second word: exponent in bits 0 to 31, form from bit 32.
+    static constexpr std::uint64_t wide_word(std::uint32_t low, std::uint8_t form) {
+        return std::uint64_t(low) | (std::uint64_t(form) << 32);
+    }
+
+    // The f64 pattern, or in wide form sign, all-ones exponent field, fraction.
+    std::uint64_t bits_ = 0;
+    // 0 in f64 form, else the wide word (form 1; the masked values add their
+    // own forms). Two machine words in all: a value stays in two registers.
+    std::uint64_t aux_ = 0;
 };
 
 // Result of a comparison. `Unordered` is given only by the masked arithmetic
@@ -166,63 +217,116 @@ struct X87Chop53 {
 
 namespace x87_detail {
 
-// The finite decodings, without the non-finite check (exponent field not all ones).
+inline constexpr std::uint64_t kSignBit = std::uint64_t(1) << 63;
+inline constexpr std::uint64_t kLead = std::uint64_t(1) << 52;
+inline constexpr std::uint64_t kFractionMask = kLead - 1;
+
+constexpr std::uint32_t field_of(std::uint64_t bits) { return std::uint32_t(bits >> 52) & 0x7FF; }
+
+// Tells the optimiser a fact the arithmetic has proven (the sanitizer run
+// checks every one).
+constexpr void assume(bool fact) {
+    if (!fact) __builtin_unreachable();
+}
+
+// A mantissa without its leading one at bit 52.
+[[noreturn]] void unnormalized_mantissa();
+
+// Whether the host's double unit rounds toward zero by an instruction of its
+// own (AVX-512 embedded rounding), decided once at start-up: off under
+// valgrind, which does not run those instructions. The results are the same
+// either way; only the route differs.
+bool detect_embedded_rounding();
+inline const bool kEmbeddedRounding = detect_embedded_rounding();
+
+}  // namespace x87_detail
+
+constexpr X87Value::X87Value(std::uint64_t mantissa, std::int32_t exponent, bool sign) {
+    const std::uint64_t s = std::uint64_t(sign) << 63;
+    if (mantissa == 0) {
+        bits_ = s;
+        return;
+    }
+    if ((mantissa >> 52) != 1) [[unlikely]]
+        x87_detail::unnormalized_mantissa();
+    // Unsigned: any exponent, even one near the i32 limits, is tested without overflow.
+    if (std::uint32_t(exponent) + 1022u <= 2045u) {
+        bits_ = s | ((std::uint64_t(std::uint32_t(exponent + 1022)) << 52) + mantissa);
+        return;
+    }
+    bits_ = s | (std::uint64_t(0x7FF) << 52) | (mantissa & x87_detail::kFractionMask);
+    aux_ = wide_word(std::uint32_t(exponent), 1);
+}
+
+constexpr std::uint64_t X87Value::mantissa() const {
+    if (!f64_form()) return (bits_ & x87_detail::kFractionMask) | x87_detail::kLead;
+    const std::uint64_t lead = std::uint64_t(x87_detail::field_of(bits_) != 0) << 52;
+    return lead | (bits_ & x87_detail::kFractionMask);
+}
+
+constexpr std::int32_t X87Value::exponent() const {
+    if (!f64_form()) return std::int32_t(std::uint32_t(aux_));
+    const std::uint32_t field = x87_detail::field_of(bits_);
+    return field != 0 ? std::int32_t(field) - 1023 : 0;
+}
+
+constexpr X87Value X87Value::negated() const {
+    X87Value v = *this;
+    v.bits_ ^= x87_detail::kSignBit;
+    return v;
+}
+
+namespace x87_detail {
+
+// The finite decodings, without the non-finite check (exponent field not all
+// ones). Every finite f32 is a normal f64 or zero.
 constexpr X87Value decode_f32(std::uint32_t bits) {
     const std::uint32_t e = (bits >> 23) & 0xFF;
     const std::uint32_t f = bits & 0x7FFFFF;
-    const bool sign = (bits >> 31) != 0;
+    const std::uint64_t sign = std::uint64_t(bits >> 31) << 63;
     if (e != 0) [[likely]]
-        return X87Value{std::uint64_t(f | 0x800000u) << 29, std::int32_t(e) - 127, sign};
-    if (f == 0) return X87Value{0, 0, sign};
+        return X87Value::from_f64_bits(sign | (std::uint64_t(e + 896) << 52) | (std::uint64_t(f) << 29));
+    if (f == 0) return X87Value::from_f64_bits(sign);
     const int h = 31 - std::countl_zero(f);
-    return X87Value{std::uint64_t(f) << (52 - h), h - 149, sign};
+    return X87Value(std::uint64_t(f) << (52 - h), h - 149, sign != 0);
 }
 
-// Zero and denormals, out of the way of the normal path.
+// Zero and denormals (kept wide), out of the way of the normal path.
 [[gnu::noinline]] constexpr X87Value decode_f64_small(std::uint64_t bits) {
-    const std::uint64_t f = bits & ((std::uint64_t(1) << 52) - 1);
+    const std::uint64_t f = bits & kFractionMask;
     const bool sign = (bits >> 63) != 0;
-    if (f == 0) return X87Value{0, 0, sign};
+    if (f == 0) return X87Value::from_f64_bits(bits);
     const int h = 63 - std::countl_zero(f);
-    return X87Value{f << (52 - h), h - 1074, sign};
+    return X87Value(f << (52 - h), h - 1074, sign);
 }
 
 constexpr X87Value decode_f64(std::uint64_t bits) {
-    const std::uint32_t e = std::uint32_t(bits >> 52) & 0x7FF;
-    if (e != 0) [[likely]]
-        return X87Value{(bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52), std::int32_t(e) - 1023,
-                        (bits >> 63) != 0};
+    if (field_of(bits) != 0) [[likely]]
+        return X87Value::from_f64_bits(bits);
     return decode_f64_small(bits);
 }
 
-// The exact quotient floor(n / d) of a dividend below 2^107, by long division
-// in 64-bit steps; only reached when the host gave no faithful seed.
+// The exact quotient floor(n / d) of a dividend below 2^107; only reached
+// when the host gave no faithful seed.
 [[gnu::noinline]] constexpr std::uint64_t quotient_by_long_division(U128 n, std::uint64_t d) {
     return std::uint64_t(n / d);
 }
 
-// The quotient of finite values with a non-zero divisor.
-constexpr X87Value divide(X87Value a, X87Value b) {
-    const bool sign = a.sign != b.sign;
-    if (a.mantissa == 0) [[unlikely]]
-        return X87Value{0, 0, sign};
-    const std::uint64_t ma = a.mantissa;
-    const std::uint64_t mb = b.mantissa;
-    // r without a branch: which mantissa is larger is not predictable.
-    const std::uint32_t r = ma < mb ? 1u : 0u;
+// The truncated quotient of two normalised mantissas: ma × 2^(52 + r) ÷ mb
+// with r = 1 when ma < mb (the quotient then has its leading one at bit 52).
+// Seeded by one host division of exact doubles built from their bits (a
+// mantissa in [2^52, 2^53) plus a biased exponent its leading one carries
+// into). A faithful quotient, which every IEEE rounding mode gives, is the
+// integer quotient or one above it, and one multiplication decides which.
+// Any other seed is caught by the remainder test and the quotient is then
+// found by long division.
+constexpr std::uint64_t mantissa_quotient(std::uint64_t ma, std::uint64_t mb, std::uint32_t r) {
     const std::uint64_t ar = ma << r;  // below 2^54; the dividend is ar × 2^52
-    // Seed from one host division of ma × 2^(52 + r) by mb, both exact
-    // doubles built from their bits (a mantissa in [2^52, 2^53) plus the
-    // biased exponent, its leading one carrying into it). A faithful quotient,
-    // which every IEEE rounding mode gives, is floor(N / D) or one above it,
-    // and one multiplication decides which. Any other seed is caught by the
-    // remainder test and the quotient is then found by long division.
     const double num = std::bit_cast<double>(ma + (std::uint64_t(1074 + 52 + r) << 52));
     const double den = std::bit_cast<double>(mb + (std::uint64_t(1074) << 52));
     // The seed read straight from its bits: in [2^52, 2^53] the integer is
     // the pattern less the biased exponent 1074 (2^53 itself included).
     const std::uint64_t est = std::bit_cast<std::uint64_t>(num / den) - (std::uint64_t(1074) << 52);
-    constexpr std::uint64_t kLead = std::uint64_t(1) << 52;
     std::uint64_t q = est - kLead <= kLead ? est : kLead;
     // The remainder N − q × D in 64-bit halves; a faithful seed leaves it in
     // (−D, D), so it then fits a signed 64-bit word.
@@ -239,34 +343,45 @@ constexpr X87Value divide(X87Value a, X87Value b) {
     const std::uint64_t rem = r_lo + (mb & negative);
     if (!fits || rem >= mb) [[unlikely]]
         q = quotient_by_long_division(U128(ar) << 52, mb);
-    return X87Value{q, exp_sub(exp_sub(a.exponent, b.exponent), std::int32_t(r)), sign};
+    return q;
+}
+
+// The quotient of finite values with a non-zero divisor, by parts.
+constexpr X87Value exact_divide(const X87Parts& a, const X87Parts& b) {
+    const bool sign = a.sign != b.sign;
+    if (a.mantissa == 0) return X87Value(0, 0, sign);
+    const std::uint32_t r = a.mantissa < b.mantissa ? 1u : 0u;
+    return X87Value(mantissa_quotient(a.mantissa, b.mantissa, r), exp_sub(exp_sub(a.exponent, b.exponent), std::int32_t(r)),
+                    sign);
+}
+
+// The product of finite values, by parts (the exponent wraps, never overflows).
+constexpr X87Value exact_multiply(const X87Parts& a, const X87Parts& b) {
+    const U128 p = U128(a.mantissa) * b.mantissa;
+    const std::uint32_t top = std::uint32_t(std::uint64_t(p >> 64) >> 41);  // 1 when p >= 2^105
+    const std::uint64_t m = std::uint64_t(p >> 52) >> top;  // p < 2^106: p >> 52 fits 64 bits
+    return X87Value(m, exp_add(exp_add(a.exponent, b.exponent), std::int32_t(top)), a.sign != b.sign);
 }
 
 // The sum by integer steps: exact for every pair of finite values. A value is
 // L (larger exponent, a on a tie) or S; S is aligned to L with three extra low
 // bits and a sticky bit, added or subtracted, normalised and truncated.
-constexpr X87Value exact_add(const X87Value& a, const X87Value& b) {
-    if (a.mantissa == 0 || b.mantissa == 0) [[unlikely]] {
-        if (a.mantissa != 0) return a;
-        if (b.mantissa != 0) return b;
-        return X87Value{0, 0, a.sign && b.sign};
+constexpr X87Value exact_add(const X87Parts& a, const X87Parts& b) {
+    if (a.mantissa == 0 || b.mantissa == 0) {
+        if (a.mantissa != 0) return X87Value::from_parts(a);
+        if (b.mantissa != 0) return X87Value::from_parts(b);
+        return X87Value(0, 0, a.sign && b.sign);
     }
-    // L has the larger exponent (a on a tie). Selected without branches: the
-    // order of random operands is not predictable.
-    const std::uint64_t swap = 0 - std::uint64_t(b.exponent > a.exponent);  // all ones: swap
-    const std::uint64_t mx = (a.mantissa ^ b.mantissa) & swap;
-    const std::uint64_t lm = a.mantissa ^ mx;
-    const std::uint64_t sm = b.mantissa ^ mx;
-    const std::uint32_t ex = (std::uint32_t(a.exponent) ^ std::uint32_t(b.exponent)) & std::uint32_t(swap);
-    const std::uint32_t le = std::uint32_t(a.exponent) ^ ex;
-    const bool ls = swap != 0 ? b.sign : a.sign;
-    std::uint32_t d = le - (std::uint32_t(b.exponent) ^ ex);
+    const bool swap = b.exponent > a.exponent;
+    const X87Parts& l = swap ? b : a;
+    const X87Parts& s = swap ? a : b;
+    std::uint32_t d = std::uint32_t(l.exponent) - std::uint32_t(s.exponent);
     // Three extra low bits; S aligned to L with a sticky bit for anything
     // shifted out. From a gap of 63 on, S' (< 2^56) leaves only the sticky bit,
     // so clamping the gap gives the same bits as any larger one.
     d = d < 63 ? d : 63;
-    const std::uint64_t lw = lm << 3;
-    const std::uint64_t s3 = sm << 3;
+    const std::uint64_t lw = l.mantissa << 3;
+    const std::uint64_t s3 = s.mantissa << 3;
     std::uint64_t sw = (s3 >> d) | ((s3 & ((std::uint64_t(1) << d) - 1)) != 0 ? 1u : 0u);
     // Opposite signs subtract: add the two's complement, and if that went
     // below zero (only possible on equal exponents) negate and take S's sign.
@@ -276,71 +391,48 @@ constexpr X87Value exact_add(const X87Value& a, const X87Value& b) {
     const std::uint64_t neg_mask = sub_mask & (0 - (r >> 63));
     r = (r ^ neg_mask) - neg_mask;
     const bool negative = neg_mask != 0;
-    if (r == 0) [[unlikely]]
-        return X87Value{0, 0, false};
+    if (r == 0) return X87Value(0, 0, false);
     // A carry out of a same-sign sum sits on bit 56: shift right once.
     // Otherwise normalise the leading one up to bit 55.
     const std::uint32_t carry = std::uint32_t(r >> 56);
     r >>= carry;
     const int shift = std::countl_zero(r) - 8;
     r <<= shift;
-    return X87Value{r >> 3, std::int32_t(le + carry - std::uint32_t(shift)), ls != negative};
+    return X87Value(r >> 3, std::int32_t(std::uint32_t(l.exponent) + carry - std::uint32_t(shift)), l.sign != negative);
 }
 
-// The integer sum out of line, the operands passed field by field: the
-// inlined fast path then never assembles the records for it.
-[[gnu::noinline]] constexpr X87Value exact_add_fields(std::uint64_t am, std::int32_t ae, bool as, std::uint64_t bm,
-                                                      std::int32_t be, bool bs) {
-    return exact_add(X87Value{am, ae, as}, X87Value{bm, be, bs});
+// The general routes out of line: the inlined fast paths never assemble
+// parts for them.
+[[gnu::noinline]] constexpr X87Value slow_add(X87Value a, X87Value b) { return exact_add(a.parts(), b.parts()); }
+[[gnu::noinline]] constexpr X87Value slow_mul(X87Value a, X87Value b) {
+    return exact_multiply(a.parts(), b.parts());
 }
+[[gnu::noinline]] constexpr X87Value slow_div(X87Value a, X87Value b) { return exact_divide(a.parts(), b.parts()); }
 
-// The host window: non-zero values with exponents −512 to 511. Inside it the
-// sum of two values is 0 or at least 2^-564 and below 2^513 in magnitude, so
-// it is a normal double, and 53-bit chop equals the double sum truncated
-// toward zero. Every intermediate below is a normal double or zero too, which
-// keeps the host's flush-to-zero and denormals-are-zero settings out of play.
-inline constexpr std::int32_t kHostWindowBias = 512;
+// ---------------------------------------------------------------------------
+// The fast routes, on two f64 patterns; each gives the pattern of the result
+// or false when the general route must decide. The masked arithmetic passes
+// infinities and NaNs here as well: each route then gives false.
+
 // The host evaluates each double operation in double precision (no wider
 // intermediates, as the x87 unit of a 32-bit build would give).
-static_assert(FLT_EVAL_METHOD == 0, "the host-window sums need double operations rounded as doubles");
+static_assert(FLT_EVAL_METHOD == 0, "the host sums need double operations rounded as doubles");
 
-// Tells the optimiser a fact the arithmetic has proven (the sanitizer run
-// checks every one).
-constexpr void assume(bool fact) {
-    if (!fact) __builtin_unreachable();
-}
-inline constexpr std::uint64_t kSignBit = std::uint64_t(1) << 63;
-inline constexpr std::uint64_t kFractionMask = (std::uint64_t(1) << 52) - 1;
-
-// Both operands in the window, in one test: a zero mantissa minus one sets
-// the top bit, an exponent outside −512..511 plus 512 sets a bit from 10 up.
-constexpr bool both_in_host_window(const X87Value& a, const X87Value& b) {
-    const std::uint64_t zero = ((a.mantissa - 1) | (b.mantissa - 1)) >> 63;
-    // Unsigned sums: any exponent, even one near the i32 limits, is tested
-    // without overflow.
-    const std::uint32_t range = ((std::uint32_t(a.exponent) + std::uint32_t(kHostWindowBias)) |
-                                 (std::uint32_t(b.exponent) + std::uint32_t(kHostWindowBias))) >> 10;
-    return (zero | range) == 0;
-}
-
-// The f64 pattern of a value in the window (its hidden bit carries into the
-// biased exponent).
-constexpr std::uint64_t window_bits(const X87Value& v) {
-    return (std::uint64_t(v.sign) << 63) | ((std::uint64_t(std::uint32_t(v.exponent + 1022)) << 52) + v.mantissa);
-}
-
-// The sum of two values in the window on the host's double unit, in any of
-// its rounding modes. With |x| >= |y|, whatever faithful rounding s of x + y
-// the host gives, s − x is exact, so y − (s − x) has the sign of the exact
-// error x + y − s (and is zero exactly when s is exact). s is one of the two
-// doubles around the exact sum: when it lies beyond the sum it is stepped one
-// unit toward zero, which is the truncated sum.
-constexpr X87Value host_add(const X87Value& a, const X87Value& b) {
-    const std::uint64_t ua = window_bits(a);
-    const std::uint64_t ub = window_bits(b);
+// The sum on the host's double unit, in any of its rounding modes, with
+// flush-to-zero and denormals-are-zero on or off. With |x| >= |y|, whatever
+// faithful rounding s of x + y the host gives, s − x is exact, so
+// y − (s − x) has the sign of the exact error x + y − s (and is zero exactly
+// when s is exact). s is one of the two doubles around the exact sum: when it
+// lies beyond the sum it is stepped one unit toward zero, which is the
+// truncated sum. Both operands have exponents of −969 or more: every error
+// and intermediate is then a multiple of 2^-1021, a normal double or zero.
+// A sum outside [2^-1021, 2^1023) is left to the general route.
+constexpr bool portable_add(std::uint64_t ua, std::uint64_t ub, std::uint64_t& out) {
+    if (((field_of(ua) - 54u) | (field_of(ub) - 54u)) >= 2048u) [[unlikely]]
+        return false;
     // The larger magnitude first (a on a tie), chosen without a branch: the
     // order of operands is not predictable.
-    const std::uint64_t swap = 0 - std::uint64_t((ua & ~kSignBit) < (ub & ~kSignBit));
+    const std::uint64_t swap = 0 - std::uint64_t((ua << 1) < (ub << 1));
     const std::uint64_t flip = (ua ^ ub) & swap;
     // The sum itself does not wait for the order (addition commutes).
     const double s = std::bit_cast<double>(ua) + std::bit_cast<double>(ub);
@@ -348,15 +440,96 @@ constexpr X87Value host_add(const X87Value& a, const X87Value& b) {
     const double y = std::bit_cast<double>(ub ^ flip);
     const double t = y - (s - x);
     std::uint64_t us = std::bit_cast<std::uint64_t>(s);
-    if ((us & ~kSignBit) == 0) [[unlikely]]
-        return X87Value{0, 0, false};  // an exact cancellation is +0 in every mode
+    if (field_of(us) - 2u >= 2044u) [[unlikely]] {
+        if ((us << 1) != 0) return false;
+        out = 0;  // an exact cancellation is +0
+        return true;
+    }
     const std::uint64_t ut = std::bit_cast<std::uint64_t>(t);
-    us -= std::uint64_t((ut & ~kSignBit) != 0) & ((ut ^ us) >> 63);
-    // The sum lies in [2^-564, 2^513]: a biased exponent of 459 to 1536
-    // (a later store then needs no range test).
-    const std::uint32_t field = std::uint32_t(us >> 52) & 0x7FF;
-    assume(field >= 459 && field <= 1536);
-    return X87Value{(us & kFractionMask) | (std::uint64_t(1) << 52), std::int32_t(field) - 1023, (us >> 63) != 0};
+    us -= std::uint64_t((ut << 1) != 0) & ((ut ^ us) >> 63);
+    out = us;
+    return true;
+}
+
+// The product by integer steps on the two patterns: both normal, the result
+// normal.
+constexpr bool portable_mul(std::uint64_t ua, std::uint64_t ub, std::uint64_t& out) {
+    const std::uint32_t fa = field_of(ua);
+    const std::uint32_t fb = field_of(ub);
+    if (((fa - 1u) | (fb - 1u)) >= 2046u) [[unlikely]]
+        return false;
+    const U128 p = U128((ua & kFractionMask) | kLead) * ((ub & kFractionMask) | kLead);
+    const std::uint32_t top = std::uint32_t(std::uint64_t(p >> 64) >> 41);  // 1 when p >= 2^105
+    const std::uint64_t m = std::uint64_t(p >> 52) >> top;
+    // The result's biased exponent less one, from −1023 to 3069.
+    const std::uint32_t field1 = fa + fb + top - 1024u;
+    if (field1 >= 2046u) [[unlikely]]
+        return false;
+    out = ((ua ^ ub) & kSignBit) | ((std::uint64_t(field1) << 52) + m);
+    return true;
+}
+
+// The quotient on the two patterns: both normal, the result normal.
+constexpr bool portable_div(std::uint64_t ua, std::uint64_t ub, std::uint64_t& out) {
+    const std::uint32_t fa = field_of(ua);
+    const std::uint32_t fb = field_of(ub);
+    if (((fa - 1u) | (fb - 1u)) >= 2046u) [[unlikely]]
+        return false;
+    const std::uint64_t ma = (ua & kFractionMask) | kLead;
+    const std::uint64_t mb = (ub & kFractionMask) | kLead;
+    // r without a branch: which mantissa is larger is not predictable.
+    const std::uint32_t r = ma < mb ? 1u : 0u;
+    const std::uint32_t field1 = fa - fb - r + 1022u;
+    if (field1 >= 2046u) [[unlikely]]
+        return false;
+    out = ((ua ^ ub) & kSignBit) | ((std::uint64_t(field1) << 52) + mantissa_quotient(ma, mb, r));
+    return true;
+}
+
+// The same operations by one instruction each, rounding toward zero by its
+// own embedded rounding (the host's rounding mode is neither read nor
+// changed). Operands are normal or zero (never denormal), so
+// denormals-are-zero has nothing to act on; a result outside the normal range
+// [2^-1022, 2^1023), where flush-to-zero or the f64 range would act, goes to
+// the general route.
+#define ZARNIK_X87_RZ_OP(name, insn)                                                                  \
+    inline bool name(std::uint64_t ua, std::uint64_t ub, std::uint64_t& out) {                         \
+        double r;                                                                                      \
+        asm(insn " %{rz-sae%}, %2, %1, %0" : "=x"(r) : "x"(std::bit_cast<double>(ua)),                   \
+            "x"(std::bit_cast<double>(ub)));                                                           \
+        const std::uint64_t ur = std::bit_cast<std::uint64_t>(r);                                      \
+        out = ur;                                                                                      \
+        return field_of(ur) - 1u < 2045u;                                                              \
+    }
+ZARNIK_X87_RZ_OP(rz_add, "vaddsd")
+ZARNIK_X87_RZ_OP(rz_sub, "vsubsd")
+ZARNIK_X87_RZ_OP(rz_mul, "vmulsd")
+ZARNIK_X87_RZ_OP(rz_div, "vdivsd")
+#undef ZARNIK_X87_RZ_OP
+
+constexpr bool fast_add(std::uint64_t ua, std::uint64_t ub, std::uint64_t& out) {
+    if !consteval {
+        if (kEmbeddedRounding) return rz_add(ua, ub, out);
+    }
+    return portable_add(ua, ub, out);
+}
+constexpr bool fast_sub(std::uint64_t ua, std::uint64_t ub, std::uint64_t& out) {
+    if !consteval {
+        if (kEmbeddedRounding) return rz_sub(ua, ub, out);
+    }
+    return portable_add(ua, ub ^ kSignBit, out);
+}
+constexpr bool fast_mul(std::uint64_t ua, std::uint64_t ub, std::uint64_t& out) {
+    if !consteval {
+        if (kEmbeddedRounding) return rz_mul(ua, ub, out);
+    }
+    return portable_mul(ua, ub, out);
+}
+constexpr bool fast_div(std::uint64_t ua, std::uint64_t ub, std::uint64_t& out) {
+    if !consteval {
+        if (kEmbeddedRounding) return rz_div(ua, ub, out);
+    }
+    return portable_div(ua, ub, out);
 }
 
 }  // namespace x87_detail
@@ -369,11 +542,9 @@ constexpr X87Chop53::Result X87Chop53::load_f32(std::uint32_t bits) {
 
 constexpr X87Chop53::Result X87Chop53::load_f64(std::uint64_t bits) {
     // One test on the normal path: biased exponent 1 to 2046.
-    const std::uint32_t e = std::uint32_t(bits >> 52) & 0x7FF;
-    if (e - 1 < 2046) [[likely]]
-        return X87Value{(bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52), std::int32_t(e) - 1023,
-                        (bits >> 63) != 0};
-    if (e != 0) [[unlikely]]
+    if (x87_detail::field_of(bits) - 1u < 2046u) [[likely]]
+        return X87Value::from_f64_bits(bits);
+    if (x87_detail::field_of(bits) != 0) [[unlikely]]
         return std::unexpected(NativeX87Error::non_finite_input(X87Format::F64));
     return x87_detail::decode_f64_small(bits);
 }
@@ -382,80 +553,93 @@ constexpr X87Value X87Chop53::load_i32(std::int32_t v) {
     if (v == 0) return X87Value{};
     const std::uint32_t mag = v < 0 ? 0u - std::uint32_t(v) : std::uint32_t(v);
     const int h = 31 - std::countl_zero(mag);
-    return X87Value{std::uint64_t(mag) << (52 - h), h, v < 0};
+    return X87Value(std::uint64_t(mag) << (52 - h), h, v < 0);
 }
 
 constexpr X87Value X87Chop53::add(X87Value a, X87Value b) {
-    if (x87_detail::both_in_host_window(a, b)) [[likely]]
-        return x87_detail::host_add(a, b);
-    return x87_detail::exact_add_fields(a.mantissa, a.exponent, a.sign, b.mantissa, b.exponent, b.sign);
+    std::uint64_t out = 0;
+    if (x87_detail::fast_add(a.f64_bits(), b.f64_bits(), out)) [[likely]]
+        return X87Value::from_f64_bits(out);
+    return x87_detail::slow_add(a, b);
 }
 
 constexpr X87Value X87Chop53::sub(X87Value a, X87Value b) {
-    b.sign = !b.sign;
-    return add(a, b);
+    std::uint64_t out = 0;
+    if (x87_detail::fast_sub(a.f64_bits(), b.f64_bits(), out)) [[likely]]
+        return X87Value::from_f64_bits(out);
+    return x87_detail::slow_add(a, b.negated());
 }
 
 constexpr X87Value X87Chop53::mul(X87Value a, X87Value b) {
-    // No branch for zero: a zero mantissa gives a zero product, and the
-    // exponent is then set to 0.
-    const x87_detail::U128 p = x87_detail::U128(a.mantissa) * b.mantissa;
-    const std::uint32_t top = std::uint32_t(std::uint64_t(p >> 64) >> 41);  // 1 when p >= 2^105
-    const std::uint64_t m = std::uint64_t(p >> 52) >> top;  // p < 2^106: p >> 52 fits 64 bits
-    const std::int32_t e = x87_detail::exp_add(x87_detail::exp_add(a.exponent, b.exponent), std::int32_t(top));
-    return X87Value{m, m != 0 ? e : 0, a.sign != b.sign};
+    std::uint64_t out = 0;
+    if (x87_detail::fast_mul(a.f64_bits(), b.f64_bits(), out)) [[likely]]
+        return X87Value::from_f64_bits(out);
+    return x87_detail::slow_mul(a, b);
 }
 
 constexpr X87Chop53::Result X87Chop53::div(X87Value a, X87Value b) {
-    if (b.mantissa == 0) [[unlikely]]
+    if (b.is_zero()) [[unlikely]]
         return std::unexpected(NativeX87Error::division_by_zero());
-    return x87_detail::divide(a, b);
+    std::uint64_t out = 0;
+    if (x87_detail::fast_div(a.f64_bits(), b.f64_bits(), out)) [[likely]]
+        return X87Value::from_f64_bits(out);
+    return x87_detail::slow_div(a, b);
 }
 
 constexpr X87Ordering X87Chop53::compare(X87Value a, X87Value b) {
-    const bool az = a.mantissa == 0;
-    const bool bz = b.mantissa == 0;
-    if (az || bz) [[unlikely]] {
-        if (az && bz) return X87Ordering::Equal;
-        if (az) return b.sign ? X87Ordering::Greater : X87Ordering::Less;
-        return a.sign ? X87Ordering::Less : X87Ordering::Greater;
+    if (a.f64_form() && b.f64_form()) {
+        // Normal numbers and zeros: the host's comparison, which no mode changes.
+        const double x = std::bit_cast<double>(a.f64_bits());
+        const double y = std::bit_cast<double>(b.f64_bits());
+        return x < y ? X87Ordering::Less : x > y ? X87Ordering::Greater : X87Ordering::Equal;
     }
-    if (a.sign != b.sign) return a.sign ? X87Ordering::Less : X87Ordering::Greater;
-    if (a.exponent == b.exponent && a.mantissa == b.mantissa) return X87Ordering::Equal;
+    const X87Parts pa = a.parts();
+    const X87Parts pb = b.parts();
+    const bool az = pa.mantissa == 0;
+    const bool bz = pb.mantissa == 0;
+    if (az || bz) {
+        if (az && bz) return X87Ordering::Equal;
+        if (az) return pb.sign ? X87Ordering::Greater : X87Ordering::Less;
+        return pa.sign ? X87Ordering::Less : X87Ordering::Greater;
+    }
+    if (pa.sign != pb.sign) return pa.sign ? X87Ordering::Less : X87Ordering::Greater;
+    if (pa == pb) return X87Ordering::Equal;
     const bool a_larger_magnitude =
-        a.exponent != b.exponent ? a.exponent > b.exponent : a.mantissa > b.mantissa;
-    return a_larger_magnitude != a.sign ? X87Ordering::Greater : X87Ordering::Less;
+        pa.exponent != pb.exponent ? pa.exponent > pb.exponent : pa.mantissa > pb.mantissa;
+    return a_larger_magnitude != pa.sign ? X87Ordering::Greater : X87Ordering::Less;
 }
 
 constexpr std::uint32_t X87Chop53::store_f32_bits(X87Value v, bool& overflow) {
     overflow = false;
-    const std::uint32_t s = v.sign ? 0x80000000u : 0u;
-    if (v.mantissa == 0) return s;
-    const std::int32_t e = v.exponent;
+    const X87Parts p = v.parts();
+    const std::uint32_t s = p.sign ? 0x80000000u : 0u;
+    if (p.mantissa == 0) return s;
+    const std::int32_t e = p.exponent;
     if (e >= -126) [[likely]] {
         if (e > 127) {
             overflow = true;
             return s | 0x7F7FFFFFu;
         }
-        return s | (std::uint32_t(e + 127) << 23) | (std::uint32_t(v.mantissa >> 29) & 0x7FFFFFu);
+        return s | (std::uint32_t(e + 127) << 23) | (std::uint32_t(p.mantissa >> 29) & 0x7FFFFFu);
     }
-    if (e >= -149) return s | std::uint32_t(v.mantissa >> (-97 - e));
+    if (e >= -149) return s | std::uint32_t(p.mantissa >> (-97 - e));
     return s;
 }
 
 constexpr std::uint64_t X87Chop53::store_f64_bits(X87Value v, bool& overflow) {
     overflow = false;
-    const std::uint64_t s = std::uint64_t(v.sign) << 63;
-    // One test on the normal path: a non-zero value with exponent −1022 to 1023.
-    if (v.mantissa != 0 && std::uint32_t(v.exponent) + 1022u <= 2045u) [[likely]]
-        return s | (std::uint64_t(std::uint32_t(v.exponent + 1023)) << 52) | (v.mantissa & ((std::uint64_t(1) << 52) - 1));
-    if (v.mantissa == 0) return s;
-    const std::int32_t e = v.exponent;
+    // A pattern word below the all-ones exponent field is the f64 itself.
+    if (x87_detail::field_of(v.f64_bits()) != 0x7FF) [[likely]]
+        return v.f64_bits();
+    // Wide form: the exponent is below −1022 or above 1023.
+    const X87Parts p = v.parts();
+    const std::uint64_t s = std::uint64_t(p.sign) << 63;
+    const std::int32_t e = p.exponent;
     if (e > 1023) {
         overflow = true;
         return s | 0x7FEFFFFFFFFFFFFFull;
     }
-    if (e >= -1074) return s | (v.mantissa >> (-1022 - e));
+    if (e >= -1074) return s | (p.mantissa >> (-1022 - e));
     return s;
 }
 
@@ -489,13 +673,14 @@ constexpr std::uint32_t X87Chop53::store_positive_u32_as_f32_bits(std::uint32_t 
 
 constexpr bool X87Chop53::truncate_i64(X87Value v, std::int64_t& out) {
     out = 0;
-    if (v.mantissa == 0 || v.exponent < 0) return true;
-    if (v.exponent > 63) return false;
+    const X87Parts p = v.parts();
+    if (p.mantissa == 0 || p.exponent < 0) return true;
+    if (p.exponent > 63) return false;
     // exponent <= 63 keeps the shifted mantissa below 2^64.
-    const std::uint64_t mag = v.exponent <= 52 ? v.mantissa >> (52 - v.exponent)
-                                               : v.mantissa << (v.exponent - 52);
+    const std::uint64_t mag = p.exponent <= 52 ? p.mantissa >> (52 - p.exponent)
+                                               : p.mantissa << (p.exponent - 52);
     constexpr std::uint64_t kTop = std::uint64_t(1) << 63;
-    if (!v.sign) {
+    if (!p.sign) {
         if (mag >= kTop) return false;
         out = std::int64_t(mag);
         return true;
@@ -522,9 +707,7 @@ constexpr std::int32_t X87Chop53::ftol_i32_low_masked(X87Value v) {
 constexpr std::int32_t X87Chop53::ftol_f64_low_masked(std::uint64_t bits) {
     const std::uint32_t e = std::uint32_t(bits >> 52) & 0x7FF;
     if (e == 2047 || e < 1023) return 0;  // NaN, infinity, denormals and every |x| < 1
-    const X87Value v{(bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52), std::int32_t(e) - 1023,
-                     (bits >> 63) != 0};
-    return ftol_i32_low_masked(v);
+    return ftol_i32_low_masked(X87Value::from_f64_bits(bits));
 }
 
 // ---------------------------------------------------------------------------

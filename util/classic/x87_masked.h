@@ -3,7 +3,7 @@
 // NaNs) with every floating-point exception masked: where `X87Chop53` refuses
 // an input, this returns what the x87 unit returns under the classic control
 // settings. No exception flags are kept; the masked results are the whole
-// behaviour. Finite operands go straight to the `X87Chop53` algorithms.
+// behaviour. Finite operands take the `X87Chop53` routes.
 
 #include <cstdint>
 
@@ -15,44 +15,75 @@ enum class MaskedX87Class : std::uint8_t { Finite, Infinity, NaN };
 
 // One value of the masked arithmetic. A NaN carries its significand with the
 // quiet bit (62) set and bit 63 clear; loading a signalling NaN makes it quiet
-// and keeps its payload.
+// and keeps its payload. Laid out as `X87Value`, whose two forms it keeps for
+// finite values; infinities and NaNs are kept as f64 patterns too, so that
+// the host routes refuse every one by itself. A NaN whose significand bits
+// 0 to 10 are not all clear keeps them in the second word (form 2).
 class MaskedX87Value {
 public:
     constexpr MaskedX87Value() = default;
     constexpr MaskedX87Value(X87Value finite)  // NOLINT: finite values widen freely
-        : bits_(finite.mantissa), exponent_(finite.exponent), sign_(finite.sign) {}
+        : bits_(finite.bits_), aux_(finite.aux_) {}
 
     static constexpr MaskedX87Value finite(X87Value v) { return MaskedX87Value(v); }
-    static constexpr MaskedX87Value infinity(bool sign) { return {MaskedX87Class::Infinity, 0, sign}; }
+    static constexpr MaskedX87Value infinity(bool sign) {
+        return from_f64_pattern((std::uint64_t(sign) << 63) | kExponentField);
+    }
     static constexpr MaskedX87Value nan(bool sign, std::uint64_t significand) {
         constexpr std::uint64_t kQuiet = std::uint64_t(1) << 62;
-        return {MaskedX87Class::NaN, (significand | kQuiet) & ~(std::uint64_t(1) << 63), sign};
+        const std::uint64_t q = (significand | kQuiet) & ~(std::uint64_t(1) << 63);
+        MaskedX87Value v = from_f64_pattern((std::uint64_t(sign) << 63) | kExponentField | (q >> 11));
+        if ((q & 0x7FF) != 0) v.aux_ = X87Value::wide_word(std::uint32_t(q & 0x7FF), kWideNaN);
+        return v;
     }
     // The x87 real indefinite: negative, significand 2^62.
     static constexpr MaskedX87Value default_nan() { return nan(true, std::uint64_t(1) << 62); }
 
-    constexpr MaskedX87Class value_class() const { return class_; }
-    constexpr bool is_finite() const { return class_ == MaskedX87Class::Finite; }
-    constexpr bool is_infinity() const { return class_ == MaskedX87Class::Infinity; }
-    constexpr bool is_nan() const { return class_ == MaskedX87Class::NaN; }
-    constexpr bool sign() const { return sign_; }
+    constexpr MaskedX87Class value_class() const {
+        if (form() == kWideNaN) return MaskedX87Class::NaN;
+        if (aux_ != 0 || (bits_ & kExponentField) != kExponentField) return MaskedX87Class::Finite;
+        return (bits_ & x87_detail::kFractionMask) == 0 ? MaskedX87Class::Infinity : MaskedX87Class::NaN;
+    }
+    constexpr bool is_finite() const { return value_class() == MaskedX87Class::Finite; }
+    constexpr bool is_infinity() const { return value_class() == MaskedX87Class::Infinity; }
+    constexpr bool is_nan() const { return value_class() == MaskedX87Class::NaN; }
+    constexpr bool sign() const { return (bits_ >> 63) != 0; }
     // The finite value; meaningful only when `is_finite()`.
-    constexpr X87Value finite_value() const { return X87Value{bits_, exponent_, sign_}; }
+    constexpr X87Value finite_value() const {
+        X87Value v;
+        v.bits_ = bits_;
+        v.aux_ = aux_;
+        return v;
+    }
     // The NaN significand; meaningful only when `is_nan()`.
-    constexpr std::uint64_t nan_significand() const { return bits_; }
+    constexpr std::uint64_t nan_significand() const {
+        const std::uint64_t low = form() == kWideNaN ? std::uint64_t(std::uint32_t(aux_)) : 0;
+        return ((bits_ & x87_detail::kFractionMask) << 11) | low;
+    }
+
+    // The representation, for the arithmetic: an f64 pattern (a normal
+    // number, zero, infinity or NaN) when `f64_form()`; the pattern word.
+    constexpr bool f64_form() const { return aux_ == 0; }
+    constexpr std::uint64_t f64_bits() const { return bits_; }
 
     friend constexpr bool operator==(const MaskedX87Value&, const MaskedX87Value&) = default;
 
 private:
-    constexpr MaskedX87Value(MaskedX87Class c, std::uint64_t bits, bool sign) : bits_(bits), sign_(sign), class_(c) {}
+    static constexpr std::uint64_t kExponentField = 0x7FF0000000000000ull;
+    // Forms beyond those of `X87Value` (0: f64 pattern, 1: wide finite).
+    static constexpr std::uint8_t kWideNaN = 2;
 
-    // Mantissa or NaN significand; 0 for an infinity. Laid out without padding
-    // so that copies are plain field moves.
+    static constexpr MaskedX87Value from_f64_pattern(std::uint64_t bits) {
+        MaskedX87Value v;
+        v.bits_ = bits;
+        return v;
+    }
+
+    constexpr std::uint8_t form() const { return std::uint8_t(aux_ >> 32); }
+
+    // As in `X87Value`.
     std::uint64_t bits_ = 0;
-    std::int32_t exponent_ = 0;
-    bool sign_ = false;
-    MaskedX87Class class_ = MaskedX87Class::Finite;
-    std::uint16_t reserved_ = 0;
+    std::uint64_t aux_ = 0;
 };
 
 struct MaskedX87Chop53 {
@@ -117,23 +148,32 @@ constexpr MaskedX87Value MaskedX87Chop53::add_non_finite(const MaskedX87Value& a
 }
 
 constexpr MaskedX87Value MaskedX87Chop53::add(const MaskedX87Value& a, const MaskedX87Value& b) {
-    if (a.is_finite() && b.is_finite()) [[likely]]
-        return X87Chop53::add(a.finite_value(), b.finite_value());
+    std::uint64_t out = 0;
+    if (x87_detail::fast_add(a.f64_bits(), b.f64_bits(), out)) [[likely]]
+        return X87Value::from_f64_bits(out);
+    if (a.is_finite() && b.is_finite())
+        return x87_detail::slow_add(a.finite_value(), b.finite_value());
     if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
     return add_non_finite(a, b);
 }
 
 constexpr MaskedX87Value MaskedX87Chop53::sub(const MaskedX87Value& a, const MaskedX87Value& b) {
-    if (a.is_finite() && b.is_finite()) [[likely]]
-        return X87Chop53::sub(a.finite_value(), b.finite_value());
+    std::uint64_t out = 0;
+    if (x87_detail::fast_sub(a.f64_bits(), b.f64_bits(), out)) [[likely]]
+        return X87Value::from_f64_bits(out);
+    if (a.is_finite() && b.is_finite())
+        return x87_detail::slow_add(a.finite_value(), b.finite_value().negated());
     if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
     // A finite b here meets an infinite a, which is the result whatever b's sign.
     return add_non_finite(a, b.is_infinity() ? MaskedX87Value::infinity(!b.sign()) : b);
 }
 
 constexpr MaskedX87Value MaskedX87Chop53::mul(const MaskedX87Value& a, const MaskedX87Value& b) {
-    if (a.is_finite() && b.is_finite()) [[likely]]
-        return X87Chop53::mul(a.finite_value(), b.finite_value());
+    std::uint64_t out = 0;
+    if (x87_detail::fast_mul(a.f64_bits(), b.f64_bits(), out)) [[likely]]
+        return X87Value::from_f64_bits(out);
+    if (a.is_finite() && b.is_finite())
+        return x87_detail::slow_mul(a.finite_value(), b.finite_value());
     if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
     const bool s = a.sign() != b.sign();
     if ((a.is_finite() && a.finite_value().is_zero()) || (b.is_finite() && b.finite_value().is_zero()))
@@ -142,13 +182,15 @@ constexpr MaskedX87Value MaskedX87Chop53::mul(const MaskedX87Value& a, const Mas
 }
 
 constexpr MaskedX87Value MaskedX87Chop53::div(const MaskedX87Value& a, const MaskedX87Value& b) {
-    if (a.is_finite() && b.is_finite()) [[likely]] {
+    std::uint64_t out = 0;
+    if (x87_detail::fast_div(a.f64_bits(), b.f64_bits(), out)) [[likely]]
+        return X87Value::from_f64_bits(out);
+    if (a.is_finite() && b.is_finite()) {
         const X87Value fa = a.finite_value();
         const X87Value fb = b.finite_value();
-        if (!fb.is_zero()) [[likely]]
-            return x87_detail::divide(fa, fb);
+        if (!fb.is_zero()) return x87_detail::slow_div(fa, fb);
         if (fa.is_zero()) return MaskedX87Value::default_nan();
-        return MaskedX87Value::infinity(fa.sign != fb.sign);
+        return MaskedX87Value::infinity(fa.sign() != fb.sign());
     }
     if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
     const bool s = a.sign() != b.sign();
@@ -177,13 +219,12 @@ constexpr std::uint32_t MaskedX87Chop53::store_f32_masked_chop(const MaskedX87Va
 }
 
 constexpr std::uint64_t MaskedX87Chop53::store_f64_masked_chop(const MaskedX87Value& v) {
-    if (v.is_finite()) [[likely]] {
-        bool overflow = false;
-        return X87Chop53::store_f64_bits(v.finite_value(), overflow);
-    }
-    const std::uint64_t s = v.sign() ? std::uint64_t(1) << 63 : 0;
-    if (v.is_infinity()) return s | 0x7FF0000000000000ull;
-    return s | 0x7FF0000000000000ull | (v.nan_significand() >> 11);
+    // The pattern word is the store of everything but a wide finite value: a
+    // normal number, zero, infinity, or a NaN with its significand's top bits.
+    if (x87_detail::field_of(v.f64_bits()) != 0x7FF || !v.is_finite()) [[likely]]
+        return v.f64_bits();
+    bool overflow = false;
+    return X87Chop53::store_f64_bits(v.finite_value(), overflow);
 }
 
 constexpr std::int32_t MaskedX87Chop53::fistp_i32_masked(const MaskedX87Value& v) {

@@ -216,9 +216,8 @@ TEST(MaskedX87Chop53Hardware, LoadsStoresAndConversions) {
         // Stores and conversions: finite exponents spanning both formats' limits.
         V v = src.value(1100);
         if (v.is_finite() && src.below(2)) {
-            X87Value f = v.finite_value();
-            f.exponent = std::int32_t(src.below(200)) - 160;  // f32 limits and integer range
-            v = f;
+            const X87Value f = v.finite_value();
+            v = X87Value{f.mantissa(), std::int32_t(src.below(200)) - 160, f.sign()};  // f32 limits and integer range
         }
         const auto r = to_x87_reg(v);
         ASSERT_EQ(M::store_f32_masked_chop(v), hw::fstp_f32(r)) << ::testing::PrintToString(v);

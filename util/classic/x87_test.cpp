@@ -19,6 +19,7 @@
 
 #include "testsupport/x87_hardware.h"
 #include "testsupport/test_env.h"
+#include "util/fatal.h"
 
 namespace zarnik::util::classic {
 namespace {
@@ -88,7 +89,7 @@ TEST(X87Chop53, LoadsAndStoresAtTheFormatLimits) {
     EXPECT_EQ(X87Chop53::load_i32(std::numeric_limits<std::int32_t>::min()), pow2(31, true));
 
     const X87Value huge = X87Chop53::mul(pow2(100), f64(1.5 * 0x1p100));
-    EXPECT_EQ(huge.exponent, 200);
+    EXPECT_EQ(huge.exponent(), 200);
     EXPECT_EQ(X87Chop53::store_f32(huge).error(), NativeX87Error::store_overflow(X87Format::F32));
     EXPECT_EQ(X87Chop53::store_f32_masked_chop(huge), 0x7F7FFFFFu);
     EXPECT_EQ(X87Chop53::store_f32_masked_chop(X87Chop53::sub(X87Value{}, huge)), 0xFF7FFFFFu);
@@ -211,21 +212,21 @@ public:
 
     // A partner for `a` in a sum: an exponent gap up to 70, or a near-cancelling value.
     X87Value partner(const X87Value& a) {
-        if (a.mantissa == 0 || below(64) == 0) return value(-16000, 16000);
+        if (a.mantissa() == 0 || below(64) == 0) return value(-16000, 16000);
         const bool sign = below(2) == 1;
         switch (below(3)) {
         case 0: {  // close to ±a: same exponent, mantissa nudged
-            std::int64_t m = std::int64_t(a.mantissa) + between(-40, 40);
+            std::int64_t m = std::int64_t(a.mantissa()) + between(-40, 40);
             m = std::clamp<std::int64_t>(m, std::int64_t(1) << 52, (std::int64_t(1) << 53) - 1);
-            return X87Value{std::uint64_t(m), a.exponent, sign};
+            return X87Value{std::uint64_t(m), a.exponent(), sign};
         }
         case 1: {  // exponent one below, near the top of its binade
             const std::uint64_t m = (std::uint64_t(1) << 53) - 1 - below(64);
-            return X87Value{m, a.exponent - 1, sign};
+            return X87Value{m, a.exponent() - 1, sign};
         }
         default: {
             const std::int32_t gap = between(-70, 70);
-            return X87Value{mantissa(), std::clamp(a.exponent + gap, -16000, 16000), sign};
+            return X87Value{mantissa(), std::clamp(a.exponent() + gap, -16000, 16000), sign};
         }
         }
     }
@@ -289,18 +290,18 @@ TEST(X87Chop53Hardware, ProductsAndQuotients) {
     for (std::uint64_t i = 0; i < n; ++i) {
         const X87Value a = src.value(-16000, 16000);
         // Keep the result inside the register's exponent range.
-        const std::int32_t lo = std::max(-16000, -16000 - a.exponent);
-        const std::int32_t hi = std::min(16000, 16000 - a.exponent);
+        const std::int32_t lo = std::max(-16000, -16000 - a.exponent());
+        const std::int32_t hi = std::min(16000, 16000 - a.exponent());
         X87Value b = src.value(lo, hi);
         ASSERT_EQ(X87Chop53::mul(a, b), hw_value(hw::fmul(to_x87_reg(a), to_x87_reg(b))))
             << ::testing::PrintToString(a) << " * " << ::testing::PrintToString(b);
-        b.exponent = -b.exponent;
-        if (b.mantissa == 0) {
+        b = X87Value{b.mantissa(), -b.exponent(), b.sign()};
+        if (b.is_zero()) {
             EXPECT_EQ(X87Chop53::div(a, b).error(), NativeX87Error::division_by_zero());
             continue;
         }
-        if (a.mantissa != 0 && src.below(8) == 0)  // quotients of nearly equal mantissas
-            b.mantissa = std::min(a.mantissa + src.below(3), (std::uint64_t(1) << 53) - 1);
+        if (!a.is_zero() && src.below(8) == 0)  // quotients of nearly equal mantissas
+            b = X87Value{std::min(a.mantissa() + src.below(3), (std::uint64_t(1) << 53) - 1), b.exponent(), b.sign()};
         ASSERT_EQ(X87Chop53::div(a, b).value(), hw_value(hw::fdiv(to_x87_reg(a), to_x87_reg(b))))
             << ::testing::PrintToString(a) << " / " << ::testing::PrintToString(b);
     }
@@ -312,7 +313,7 @@ TEST(X87Chop53Hardware, Comparisons) {
     const std::uint64_t n = iterations(500'000);
     for (std::uint64_t i = 0; i < n; ++i) {
         const X87Value a = src.value(-60, 60);
-        const X87Value b = src.below(4) == 0 ? X87Value{a.mantissa, a.exponent, !a.sign} : src.partner(a);
+        const X87Value b = src.below(4) == 0 ? X87Value{a.mantissa(), a.exponent(), !a.sign()} : src.partner(a);
         ASSERT_EQ(X87Chop53::compare(a, b), hw::fcompare(to_x87_reg(a), to_x87_reg(b)))
             << ::testing::PrintToString(a) << " vs " << ::testing::PrintToString(b);
     }
@@ -356,14 +357,14 @@ TEST(X87Chop53Hardware, StoresTruncate) {
         const std::uint32_t hw32 = hw::fstp_f32(reg);
         ASSERT_EQ(X87Chop53::store_f32_masked_chop(v), hw32) << ::testing::PrintToString(v);
         const auto s32 = X87Chop53::store_f32(v);
-        ASSERT_EQ(s32.has_value(), v.mantissa == 0 || v.exponent <= 127) << ::testing::PrintToString(v);
+        ASSERT_EQ(s32.has_value(), v.mantissa() == 0 || v.exponent() <= 127) << ::testing::PrintToString(v);
         if (s32) {
             ASSERT_EQ(*s32, hw32);
         }
 
         const std::uint64_t hw64 = hw::fstp_f64(reg);
         const auto s64 = X87Chop53::store_f64(v);
-        ASSERT_EQ(s64.has_value(), v.mantissa == 0 || v.exponent <= 1023) << ::testing::PrintToString(v);
+        ASSERT_EQ(s64.has_value(), v.mantissa() == 0 || v.exponent() <= 1023) << ::testing::PrintToString(v);
         if (s64) {
             ASSERT_EQ(*s64, hw64) << ::testing::PrintToString(v);
         } else {
@@ -458,7 +459,7 @@ TEST(X87Chop53Hardware, SumsAndQuotientsMatchUnderEveryHostMode) {
             const auto ra = to_x87_reg(a);
             const auto rb = to_x87_reg(b);
             // Quotients only where the register's exponent range holds them.
-            const bool divide = b.mantissa != 0 && std::abs(a.exponent - b.exponent) < 16000;
+            const bool divide = b.mantissa() != 0 && std::abs(a.exponent() - b.exponent()) < 16000;
             X87Value sum, diff, quot;
             {
                 HostMode host(mode.csr);
@@ -495,10 +496,10 @@ TEST(X87Chop53, ExtremeExponentsStayDefined) {
     EXPECT_EQ(X87Chop53::compare(huge, one), X87Ordering::Greater);
     EXPECT_EQ(X87Chop53::ftol_i32_low_masked(tiny), 0);
     // Products and quotients wrap the exponent; only their mantissas are fixed.
-    EXPECT_EQ(X87Chop53::mul(huge, huge).mantissa, X87Chop53::mul(X87Value{huge.mantissa, 0, false},
-                                                                  X87Value{huge.mantissa, 0, false}).mantissa);
-    EXPECT_EQ(X87Chop53::div(tiny, huge)->mantissa, X87Chop53::div(X87Value{tiny.mantissa, 0, true},
-                                                                    X87Value{huge.mantissa, 0, false})->mantissa);
+    EXPECT_EQ(X87Chop53::mul(huge, huge).mantissa(), X87Chop53::mul(X87Value{huge.mantissa(), 0, false},
+                                                                  X87Value{huge.mantissa(), 0, false}).mantissa());
+    EXPECT_EQ(X87Chop53::div(tiny, huge)->mantissa(), X87Chop53::div(X87Value{tiny.mantissa(), 0, true},
+                                                                    X87Value{huge.mantissa(), 0, false})->mantissa());
 }
 
 // The host-window sums and the seeded quotients against the integer routes
@@ -517,15 +518,15 @@ TEST(X87Chop53, HostPathsEqualTheIntegerRoutes) {
             {
                 HostMode host(mode.csr);
                 sum = X87Chop53::add(a, b);
-                quot = b.mantissa != 0 ? *X87Chop53::div(a, b) : X87Value{};
+                quot = b.mantissa() != 0 ? *X87Chop53::div(a, b) : X87Value{};
             }
-            ASSERT_EQ(sum, x87_detail::exact_add(a, b)) << ::testing::PrintToString(a) << " + "
+            ASSERT_EQ(sum, x87_detail::exact_add(a.parts(), b.parts())) << ::testing::PrintToString(a) << " + "
                                                          << ::testing::PrintToString(b);
-            if (a.mantissa == 0 || b.mantissa == 0) continue;
-            const std::uint32_t r = a.mantissa < b.mantissa ? 1 : 0;
+            if (a.mantissa() == 0 || b.mantissa() == 0) continue;
+            const std::uint32_t r = a.mantissa() < b.mantissa() ? 1 : 0;
             const X87Value expected{
-                std::uint64_t((x87_detail::U128(a.mantissa) << (52 + r)) / b.mantissa),
-                a.exponent - b.exponent - std::int32_t(r), a.sign != b.sign};
+                std::uint64_t((x87_detail::U128(a.mantissa()) << (52 + r)) / b.mantissa()),
+                a.exponent() - b.exponent() - std::int32_t(r), a.sign() != b.sign()};
             ASSERT_EQ(quot, expected) << ::testing::PrintToString(a) << " / " << ::testing::PrintToString(b);
         }
     }
@@ -572,11 +573,11 @@ TEST(X87Chop53Hardware, F64ChainsMatchTheUnit) {
     const auto operand = [&] {
         const std::int32_t e = src.below(8) == 0 ? window_exponent(src) : src.between(-40, 40);
         const X87Value v = src.value(e, e);
-        return *X87Chop53::store_f64(v.exponent < -1022 ? X87Value{v.mantissa, -1022, v.sign} : v);
+        return *X87Chop53::store_f64(v.exponent() < -1022 ? X87Value{v.mantissa(), -1022, v.sign()} : v);
     };
     const auto soft_store = [](X87Value v) {
         const auto bits = X87Chop53::store_f64(v);
-        return bits ? *bits : (std::uint64_t(v.sign) << 63) | 0x7FEFFFFFFFFFFFFFull;  // the unit's masked store
+        return bits ? *bits : (std::uint64_t(v.sign()) << 63) | 0x7FEFFFFFFFFFFFFFull;  // the unit's masked store
     };
     const std::uint64_t n = iterations(500'000);
     for (std::uint64_t i = 0; i < n; ++i) {
@@ -590,7 +591,7 @@ TEST(X87Chop53Hardware, F64ChainsMatchTheUnit) {
         ASSERT_EQ(soft_store(X87Chop53::add(v[0], v[1])), hw::fstp_f64(hw::fadd(r[0], r[1])));
         ASSERT_EQ(soft_store(X87Chop53::sub(v[0], v[1])), hw::fstp_f64(hw::fsub(r[0], r[1])));
         ASSERT_EQ(soft_store(X87Chop53::mul(v[0], v[1])), hw::fstp_f64(hw::fmul(r[0], r[1])));
-        if (v[1].mantissa == 0 || v[3].mantissa == 0) continue;
+        if (v[1].mantissa() == 0 || v[3].mantissa() == 0) continue;
         ASSERT_EQ(soft_store(*X87Chop53::div(v[0], v[1])), hw::fstp_f64(hw::fdiv(r[0], r[1])));
         // ((a × b + c) ÷ d − e) × f
         const X87Value soft = X87Chop53::mul(
@@ -600,6 +601,142 @@ TEST(X87Chop53Hardware, F64ChainsMatchTheUnit) {
                                         << f[4] << " " << f[5];
         ASSERT_EQ(soft_store(soft), hw::fstp_f64(hard));
     }
+}
+
+// Operand pairs where the host routes are most likely to go wrong: sums and
+// products next to the f64 overflow, results next to the smallest normal,
+// sums that land exactly halfway between two values, and near cancellation.
+std::array<std::uint64_t, 2> edge_pair(OperandSource& src) {
+    constexpr std::uint64_t kLead = std::uint64_t(1) << 52;
+    constexpr std::uint64_t kTop = (std::uint64_t(1) << 53) - 1;
+    const auto pattern = [](std::uint64_t m, std::int32_t e, bool s) {
+        return (std::uint64_t(s) << 63) | ((std::uint64_t(std::uint32_t(e + 1022)) << 52) + m);
+    };
+    const auto near_top = [&] { return kTop - src.below(4); };
+    const bool sa = src.below(2) == 1;
+    const bool sb = src.below(2) == 1;
+    switch (src.below(6)) {
+    case 0: {  // sums next to the overflow
+        const std::int32_t e = src.between(1020, 1023);
+        return {pattern(near_top(), 1023, sa), pattern(src.mantissa(), e, sa)};
+    }
+    case 1: {  // products and quotients next to the overflow or the smallest normal
+        const std::int32_t ea = src.between(-1022, 1023);
+        const std::int32_t target = src.below(2) ? src.between(1021, 1024) : src.between(-1024, -1020);
+        const std::int32_t eb = std::clamp(target - ea, -1022, 1023);
+        return {pattern(src.below(2) ? near_top() : src.mantissa(), ea, sa),
+                pattern(src.below(2) ? kLead + src.below(4) : src.mantissa(), src.below(2) ? eb : std::clamp(-eb, -1022, 1023), sb)};
+    }
+    case 2: {  // sums next to the smallest normal, or cancelling into it
+        const std::int32_t e = src.between(-1022, -1018);
+        const std::uint64_t m = src.mantissa();
+        const std::uint64_t n = std::clamp<std::uint64_t>(m + src.below(64) - 32, kLead, kTop);
+        return {pattern(m, e, sa), pattern(n, src.below(2) ? e : src.between(-1022, -1000), !sa)};
+    }
+    case 3: {  // the partner worth exactly half a unit (or a quarter, or three) of the first
+        const std::int32_t e = src.between(-900, 900);
+        const std::int32_t gap = 53 + std::int32_t(src.below(3));
+        return {pattern(src.mantissa(), e, sa), pattern(src.below(2) ? kLead : kLead | 1, e - gap, sb)};
+    }
+    case 4: {  // near cancellation
+        const std::int32_t e = src.between(-1000, 1000);
+        const std::uint64_t m = src.mantissa();
+        const std::uint64_t n = std::clamp<std::uint64_t>(m + src.below(9) - 4, kLead, kTop);
+        return {pattern(m, e, sa), pattern(n, src.below(4) ? e : e - 1, !sa)};
+    }
+    default: {  // ordinary magnitudes
+        return {pattern(src.mantissa(), src.between(-60, 60), sa), pattern(src.mantissa(), src.between(-60, 60), sb)};
+    }
+    }
+}
+
+// Each host route (the portable one, and the embedded-rounding one where the
+// host has it) against the exact integer routes, on edge pairs, under every
+// host mode; then the whole arithmetic against the unit on the same pairs.
+TEST(X87Chop53, HostRoutesEqualTheIntegerRoutesOnEdgeOperands) {
+    using Route = bool (*)(std::uint64_t, std::uint64_t, std::uint64_t&);
+    struct Routes {
+        const char* name;
+        Route add, sub, mul, div;
+    };
+    std::vector<Routes> routes = {{"portable", x87_detail::portable_add,
+                                   [](std::uint64_t a, std::uint64_t b, std::uint64_t& o) {
+                                       return x87_detail::portable_add(a, b ^ x87_detail::kSignBit, o);
+                                   },
+                                   x87_detail::portable_mul, x87_detail::portable_div}};
+    if (x87_detail::kEmbeddedRounding)
+        routes.push_back({"embedded rounding", x87_detail::rz_add, x87_detail::rz_sub, x87_detail::rz_mul,
+                          x87_detail::rz_div});
+    OperandSource src(0x5eed000b);
+    const std::uint64_t n = iterations(400'000);
+    for (const NamedMode& mode : host_modes()) {
+        SCOPED_TRACE(mode.name);
+        for (std::uint64_t i = 0; i < n / 8; ++i) {
+            const auto [ua, ub] = edge_pair(src);
+            const X87Value a = *X87Chop53::load_f64(ua);
+            const X87Value b = *X87Chop53::load_f64(ub);
+            const X87Value exact[4] = {x87_detail::exact_add(a.parts(), b.parts()),
+                                       x87_detail::exact_add(a.parts(), b.negated().parts()),
+                                       x87_detail::exact_multiply(a.parts(), b.parts()),
+                                       x87_detail::exact_divide(a.parts(), b.parts())};
+            for (const Routes& r : routes) {
+                std::uint64_t out[4] = {};
+                bool taken[4] = {};
+                {
+                    HostMode host(mode.csr);
+                    taken[0] = r.add(ua, ub, out[0]);
+                    taken[1] = r.sub(ua, ub, out[1]);
+                    taken[2] = r.mul(ua, ub, out[2]);
+                    taken[3] = r.div(ua, ub, out[3]);
+                }
+                for (int k = 0; k < 4; ++k) {
+                    if (!taken[k]) continue;
+                    ASSERT_EQ(X87Value::from_f64_bits(out[k]), exact[k])
+                        << r.name << " op " << k << " " << std::hex << ua << " " << ub;
+                }
+            }
+        }
+    }
+}
+
+TEST(X87Chop53Hardware, EdgeOperandsMatchTheUnit) {
+    REQUIRE_X87_HARDWARE();
+    OperandSource src(0x5eed000c);
+    const std::uint64_t n = iterations(500'000);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const auto [ua, ub] = edge_pair(src);
+        const X87Value a = *X87Chop53::load_f64(ua);
+        const X87Value b = *X87Chop53::load_f64(ub);
+        const auto ra = hw::fld_f64(ua);
+        const auto rb = hw::fld_f64(ub);
+        ASSERT_EQ(X87Chop53::add(a, b), hw_value(hw::fadd(ra, rb))) << std::hex << ua << " + " << ub;
+        ASSERT_EQ(X87Chop53::sub(a, b), hw_value(hw::fsub(ra, rb))) << std::hex << ua << " - " << ub;
+        ASSERT_EQ(X87Chop53::mul(a, b), hw_value(hw::fmul(ra, rb))) << std::hex << ua << " * " << ub;
+        ASSERT_EQ(*X87Chop53::div(a, b), hw_value(hw::fdiv(ra, rb))) << std::hex << ua << " / " << ub;
+    }
+}
+
+// Values an f64 holds as normal numbers keep its pattern; the rest is wide,
+// and both forms give back their parts.
+TEST(X87Value, FormsAndParts) {
+    const X87Value one = X87Chop53::load_i32(1);
+    EXPECT_TRUE(one.f64_form());
+    EXPECT_EQ(one.f64_bits(), 0x3FF0000000000000u);
+    EXPECT_EQ(one.parts(), (X87Parts{std::uint64_t(1) << 52, 0, false}));
+    const X87Value tiny{(std::uint64_t(1) << 52) | 5, -1030, true};
+    EXPECT_FALSE(tiny.f64_form());
+    EXPECT_EQ(tiny.parts(), (X87Parts{(std::uint64_t(1) << 52) | 5, -1030, true}));
+    EXPECT_EQ(tiny.negated().parts(), (X87Parts{(std::uint64_t(1) << 52) | 5, -1030, false}));
+    EXPECT_EQ(tiny.with_sign(true), tiny);
+    EXPECT_EQ(X87Value::from_parts(tiny.parts()), tiny);
+    EXPECT_TRUE((X87Value{0, 77, true}).is_zero());
+    EXPECT_EQ((X87Value{0, 77, true}), X87Value{}.negated());  // a zero's exponent is not kept
+    EXPECT_EQ((X87Value{std::uint64_t(1) << 52, 1023, false}).f64_bits(), 0x7FE0000000000000u);
+    EXPECT_FALSE((X87Value{std::uint64_t(1) << 52, 1024, false}).f64_form());
+    EXPECT_FALSE((X87Value{std::uint64_t(1) << 52, -1023, false}).f64_form());
+    // A mantissa without its leading one at bit 52 is a broken invariant.
+    EXPECT_THROW((X87Value{std::uint64_t(1) << 51, 0, false}), FatalError);
+    EXPECT_THROW((X87Value{std::uint64_t(1) << 53, 0, false}), FatalError);
 }
 
 // Sums in the window come out the same when the compiler evaluates them
