@@ -18,7 +18,7 @@
 //       const LiveCellRef&), finish_common(const Object&), finish_slope_survivor(const Object&), drain_deferred();
 //   std::expected<Anim, E> spawn_cell_anim(const Object&, std::string_view anim, std::array<std::int32_t, 3> coord);
 //   void tint_cell_anim(Anim&, std::uint32_t amberite_type); std::uint32_t next_scenario_raw();
-//   std::string display(const E&) const is not needed: E has `display()`.
+// E has `display()`, which the finaliser's errors pass through.
 
 #include <array>
 #include <atomic>
@@ -158,6 +158,23 @@ private:
     std::string text_;
 };
 
+// A recalculation error of the terrain as the finaliser reports it.
+template <typename E>
+AuthoredOverlayFinalizeError<E> map_recalc_error(LoadCellRecalcError<E> e) {
+    return AuthoredOverlayFinalizeError<E>::from_recalc(std::move(e));
+}
+
+// The recalculated (identity, data) of one real cell, through the terrain's
+// cell recalculation with the load host; the load pipeline also uses it for
+// cells it recalculates after the finaliser.
+template <typename T, typename H>
+std::expected<std::pair<std::uint32_t, std::uint8_t>, AuthoredOverlayFinalizeError<typename H::Error>>
+recalc_final_authored_overlay_cell(T& terrain, std::size_t index, std::uint32_t identity, std::uint8_t data, H& load) {
+    auto result = terrain.recalc_cell_attributes(index, identity, data, load);
+    if (!result) return std::unexpected(map_recalc_error(std::move(result.error())));
+    return *result;
+}
+
 // The cells to recalculate after a load: the map's diamond row by row (rows
 // of constant x + y from W + 1 to W + 2H, alternately W and W - 1 cells long,
 // each in increasing x). Empty for a side outside 1..1024.
@@ -286,8 +303,8 @@ public:
     std::expected<void, Error> recalc_cell(const Cell& c) {
         if (c.fallback) return {};
         const auto [id, d] = live_.read(c);
-        auto result = terrain_.recalc_cell_attributes(c.index, id, d, load_);
-        if (!result) return std::unexpected(Error::from_recalc(std::move(result.error())));
+        auto result = recalc_final_authored_overlay_cell(terrain_, c.index, id, d, load_);
+        if (!result) return std::unexpected(std::move(result.error()));
         live_.write(c, result->first, result->second);
         return {};
     }
@@ -362,8 +379,8 @@ struct AuthoredOverlayFinalizer {
             const LiveCellRef c = live.target(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
             if (c.fallback) continue;
             const auto [id, d] = live.read(c);
-            auto result = terrain.recalc_cell_attributes(c.index, id, d, load);
-            if (!result) return std::unexpected(Error::from_recalc(std::move(result.error())));
+            auto result = recalc_final_authored_overlay_cell(terrain, c.index, id, d, load);
+            if (!result) return std::unexpected(std::move(result.error()));
             live.write(c, result->first, result->second);
         }
         return std::move(live).finish();
