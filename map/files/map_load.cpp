@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "assets/install/client_install.h"
 #include "map/files/map_log.h"
 #include "map/files/map_names.h"
 #include "util/codecs/sha256.h"
@@ -34,10 +35,51 @@ MapIniExpander& expander() {
 
 std::string path_label(const fs::path& p) { return util::text::utf8::lossy(p.native()); }
 
+// The name as the client installation names its files: relative to the mod
+// folder when it lies below it (whole components), else as given.
+std::string name_relative_to(const fs::path& mod_folder, std::string_view name) {
+    const fs::path path{std::string(name)};
+    auto m = mod_folder.begin();
+    auto p = path.begin();
+    for (; m != mod_folder.end() && p != path.end(); ++m, ++p) {
+        if (*m != *p) return std::string(name);
+    }
+    if (m != mod_folder.end() || p == path.end()) return std::string(name);
+    fs::path rest;
+    for (; p != path.end(); ++p) rest /= *p;
+    return rest.generic_string();
+}
+
+}  // namespace
+
+std::optional<CampaignMap> campaign_map_of(const AssetStoreBase* store, std::string_view name) {
+    if (store == nullptr || !store->mod_folder()) return std::nullopt;
+    const auto& client = store->mod_sources().client_install();
+    if (!client) return std::nullopt;
+    const std::string relative = name_relative_to(*store->mod_folder(), name);
+    if (!util::text::utf8::valid(relative)) return std::nullopt;
+    const assets::install::ClientCampaign* campaign = client->loose_campaign(relative);
+    if (campaign == nullptr) return std::nullopt;
+    CampaignMap found{campaign->map, {}};
+    auto path = assets::install::client_install::loose_path(*campaign, *store->mod_folder());
+    if (path) found.path = std::move(*path);
+    else found.path = std::unexpected(MapLoadError{path.error().display()});
+    return found;
+}
+
+namespace {
+
 template <typename T, typename Decode>
 std::expected<T, MapLoadError> lookup_sequence(const fs::path& game_folder, std::string_view name,
                                                const AssetStoreBase* store, std::optional<std::uint64_t> limit,
                                                Decode&& decode) {
+    // A campaign map of the community client installation ends the lookup.
+    if (auto campaign = campaign_map_of(store, name)) {
+        if (!campaign->path) return std::unexpected(campaign->path.error());
+        auto input = read_loose_map_input_bounded(*campaign->path, limit);
+        if (!input) return std::unexpected(input.error());
+        return decode(std::move(*input));
+    }
     // Loose files of the mod, game and downloaded-maps folders.
     const fs::path* mod_folder = store && store->mod_folder() ? &*store->mod_folder() : nullptr;
     MapLoadError remembered;
@@ -142,6 +184,27 @@ std::expected<MapInput, MapLoadError> read_loose_map_input_bounded(const fs::pat
     if (limit && bytes.size() > *limit) return std::unexpected(MapLoadError{std::string(kTransferTooLarge)});
     LoadedMapSource source = LoadedMapSource::loose_of(path, bytes);
     return MapInput::from_owned(std::move(bytes), std::move(source));
+}
+
+std::optional<LoadedMapSource::RestoredLookup> LoadedMapSource::restored_campaign_lookup(
+    const std::optional<fs::path>& game_folder, const std::optional<fs::path>& primary_folder,
+    const AssetStoreBase* store, std::string_view campaign) const {
+    RestoredLookup fallback = restored_loose_lookup(game_folder, primary_folder);
+    const auto* loose = std::get_if<map_source::Loose>(this);
+    if (loose == nullptr || store == nullptr || !store->mod_folder()) return fallback;
+    const auto& client = store->mod_sources().client_install();
+    if (!client) return fallback;
+    const assets::install::ClientCampaign* found = client->loose_campaign(campaign);
+    if (found == nullptr) return fallback;
+    auto path = assets::install::client_install::loose_path(*found, *store->mod_folder());
+    if (!path) return fallback;
+    const RestoredLookup by_campaign{found->map, std::nullopt};
+    if (loose->path == *path) return by_campaign;
+    if (fallback.folder) return fallback;
+    auto current = read_loose_map_input_bounded(*path, loose->payload_len);
+    if (!current) return std::nullopt;
+    if (!identities_match(current->source.physical_identity(), physical_identity())) return std::nullopt;
+    return by_campaign;
 }
 
 std::optional<std::span<const std::uint8_t>> bundled_map_bytes(std::string_view name) {

@@ -52,6 +52,15 @@ struct LoadedMapIni {
     LoadedMapSource source;
 };
 
+// A campaign map of the store's community client installation named by `name`
+// (a path below the mod folder or the client's own relative name): the map's
+// name as the client gives it and its checked path under the mod folder.
+struct CampaignMap {
+    std::string name;
+    std::expected<std::filesystem::path, MapLoadError> path;
+};
+std::optional<CampaignMap> campaign_map_of(const assets::store::AssetStoreBase* store, std::string_view name);
+
 std::expected<MapInput, MapLoadError> read_loose_map_input_bounded(const std::filesystem::path& path,
                                                                    std::optional<std::uint64_t> limit);
 // The built-in map's text for its name in any ASCII case.

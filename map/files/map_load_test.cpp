@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "assets/install/client_install.h"
 #include "map/files/map_names.h"
 #include "map/files/test_log.h"
 #include "testsupport/map_writer.h"
@@ -124,6 +125,80 @@ TEST(MapLoadTest, SavedMapIsCheckedWhenReread) {
     EXPECT_FALSE(*generated);
     auto bundled = map_source_identity(game, "zarn-ice-lake.map", nullptr);
     EXPECT_TRUE(*reread_saved_map_ini(*bundled, game, std::nullopt, nullptr, kClassic));
+}
+
+// A store over a mod folder whose community client lists two loose campaigns,
+// one of them with its map file gone.
+struct CampaignFixture {
+    testsupport::TempDir dir{"zarnik-map-campaign"};
+    fs::path mod = dir / "mod";
+    fs::path map_path = dir.write("mod/Maps/Camp/m1.map", good_map("Campaign"));
+    std::optional<assets::store::AssetStore<assets::store::NoRoomInis>> store;
+
+    CampaignFixture() {
+        dir.write("mod/readme.txt", "x");
+        auto base = assets::store::AssetStore<assets::store::NoRoomInis>::from_ini_probe_root(dir / "mod");
+        auto client = std::make_shared<assets::install::ClientInstall>();
+        assets::install::ClientCampaign m1, gone;
+        m1.map = "Maps/Camp/m1.map";
+        m1.client_file = true;
+        gone.map = "Maps/Camp/gone.map";
+        gone.client_file = true;
+        client->campaigns = std::vector{m1, gone};
+        assets::install::ResourceConfig config;
+        config.mod_folder = *util::packaging::mod_package::ModFolder::open(mod);
+        config.client_install = client;
+        store.emplace(assets::store::AssetStore<assets::store::NoRoomInis>::with_mod_sources(std::move(*base), config));
+    }
+};
+
+TEST(MapLoadTest, CampaignMapsOfTheClientComeFirst) {
+    CampaignFixture f;
+    for (const std::string& name : {std::string("maps\\camp\\M1.MAP"), (f.mod / "Maps/Camp/m1.map").string()}) {
+        auto loaded = load_map_by_name_or_path_with_assets(f.dir / "game", name, &*f.store, kClassic);
+        ASSERT_TRUE(loaded) << name << ": " << loaded.error().display();
+        EXPECT_EQ(loaded->map.basic.name, "Campaign");
+        EXPECT_EQ(std::get<map_source::Loose>(loaded->source).path, f.map_path);
+    }
+    // A campaign whose map is gone ends the lookup with the client's error.
+    auto gone = load_map_by_name_or_path_with_assets(f.dir / "game", "Maps/Camp/gone.map", &*f.store, kClassic);
+    ASSERT_FALSE(gone);
+    EXPECT_TRUE(gone.error().display().starts_with("Launcher mission map")) << gone.error().display();
+    // The bound applies to the campaign file as to any loose file.
+    auto bounded = load_map_ini_bounded(f.dir / "game", "Maps/Camp/m1.map", &*f.store, 10, kClassic);
+    ASSERT_FALSE(bounded);
+    EXPECT_EQ(bounded.error().display(), "map exceeds transfer size limit");
+}
+
+TEST(MapLoadTest, RestoredCampaignLookup) {
+    CampaignFixture f;
+    using Lookup = LoadedMapSource::RestoredLookup;
+    const auto saved_at = [&](const fs::path& path) {
+        auto input = read_loose_map_input_bounded(path, std::nullopt);
+        return input->source;
+    };
+    // The saved path is the campaign's map: its name, without reading the file.
+    LoadedMapSource same = map_source::Loose{f.map_path, 1, "not read", nullptr};
+    EXPECT_EQ(same.restored_campaign_lookup(std::nullopt, std::nullopt, &*f.store, "Maps/Camp/m1.map"),
+              (Lookup{"Maps/Camp/m1.map", std::nullopt}));
+    // Saved elsewhere: the campaign's name only while its current file is the saved one.
+    const fs::path copy = f.dir.write("elsewhere/m1.map", good_map("Campaign"));
+    const LoadedMapSource moved = saved_at(copy);
+    EXPECT_EQ(moved.restored_campaign_lookup(std::nullopt, std::nullopt, &*f.store, "Maps/Camp/m1.map"),
+              (Lookup{"Maps/Camp/m1.map", std::nullopt}));
+    f.dir.write("elsewhere/m1.map", good_map("Campaign, edited"));
+    const LoadedMapSource edited = saved_at(copy);
+    EXPECT_EQ(edited.restored_campaign_lookup(std::nullopt, std::nullopt, &*f.store, "Maps/Camp/m1.map"), std::nullopt);
+    // Under a known root the loose lookup stands.
+    EXPECT_EQ(edited.restored_campaign_lookup(std::nullopt, f.dir / "elsewhere", &*f.store, "Maps/Camp/m1.map"),
+              edited.restored_loose_lookup(std::nullopt, f.dir / "elsewhere"));
+    // No such campaign, no store, or not a loose source: the loose lookup.
+    EXPECT_EQ(edited.restored_campaign_lookup(std::nullopt, std::nullopt, &*f.store, "other.map"),
+              edited.restored_loose_lookup(std::nullopt, std::nullopt));
+    EXPECT_EQ(edited.restored_campaign_lookup(std::nullopt, std::nullopt, nullptr, "Maps/Camp/m1.map"),
+              edited.restored_loose_lookup(std::nullopt, std::nullopt));
+    const LoadedMapSource bundled = map_source::Bundled{"zarn-ice-lake.map", 1, "x"};
+    EXPECT_EQ(bundled.restored_campaign_lookup(std::nullopt, std::nullopt, &*f.store, "Maps/Camp/m1.map"), Lookup{});
 }
 
 TEST(MapLoadTest, MmxListLoadsTheFirstGoodFile) {

@@ -1,5 +1,7 @@
 #include "map/files/map_source.h"
 
+#include "map/files/map_json.h"
+
 #include <fmt/format.h>
 
 #include "map/files/map_names.h"
@@ -290,6 +292,12 @@ std::expected<LoadedMapSource, std::string> LoadedMapSource::from_json(const Jso
     }
     return std::unexpected(fmt::format(
         "unknown variant `{}`, expected one of `loose`, `mix`, `bundled`, `generated`, `legacy_fallback`", kind));
+}
+
+std::expected<LoadedMapSource, std::string> LoadedMapSource::from_json_text(std::string_view text) {
+    auto j = map_json::parse_strict(text);
+    if (!j) return std::unexpected(std::move(j.error()));
+    return from_json(*j);
 }
 
 }  // namespace zarnik::map::files

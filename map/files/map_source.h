@@ -15,6 +15,10 @@
 
 #include <nlohmann/json.hpp>
 
+namespace zarnik::assets::store {
+class AssetStoreBase;
+}
+
 namespace zarnik::map::files {
 
 // A shared lock on a network map cache entry; see cache.h.
@@ -82,10 +86,22 @@ struct LoadedMapSource : std::variant<map_source::Loose, map_source::Mix, map_so
     RestoredLookup restored_loose_lookup(const std::optional<std::filesystem::path>& game_folder,
                                          const std::optional<std::filesystem::path>& primary_folder) const;
 
+    // For a saved game of a loose campaign of the store's client installation:
+    // the campaign's map name when the saved map still is the campaign's map,
+    // none when it no longer is, the loose lookup in every other case.
+    // Defined with the map loader, which reads the campaign's current file.
+    std::optional<RestoredLookup> restored_campaign_lookup(const std::optional<std::filesystem::path>& game_folder,
+                                                           const std::optional<std::filesystem::path>& primary_folder,
+                                                           const assets::store::AssetStoreBase* store,
+                                                           std::string_view campaign) const;
+
     // Fails only for a seed path that is not valid UTF-8.
     std::expected<nlohmann::ordered_json, std::string> to_json() const;
     // Errors name what was expected, as the saved-game reader reports them.
     static std::expected<LoadedMapSource, std::string> from_json(const nlohmann::ordered_json& j);
+    // The stored text form: read strictly (a key given twice is "duplicate
+    // field `<key>`"), then as above.
+    static std::expected<LoadedMapSource, std::string> from_json_text(std::string_view text);
 };
 
 bool identities_match(const std::optional<PhysicalIdentity>& a, const std::optional<PhysicalIdentity>& b);

@@ -72,6 +72,39 @@ TEST(MapSourceTest, ReaderErrors) {
     EXPECT_NE(error("[1]").find("internally tagged enum LoadedMapSource"), std::string::npos);
 }
 
+// The stored text is read strictly: the plain reader would keep the last of
+// two equal keys, so a tampered or torn record could change its digest.
+TEST(MapSourceTest, StoredTextIsReadStrictly) {
+    const std::string good =
+        R"({"kind":"bundled","logical_name":"a.map","payload_len":3,"source_sha256":"ab","bundled_ice":true})";
+    auto read = LoadedMapSource::from_json_text(good);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(*read, (LoadedMapSource{map_source::Bundled{"a.map", 3, "ab"}}));
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {R"({"kind":"bundled","logical_name":"a.map","payload_len":3,"payload_len":4,"source_sha256":"ab"})",
+         "duplicate field `payload_len`"},
+        {R"({"kind":"loose","kind":"mix"})", "duplicate field `kind`"},
+        {R"({"kind":"generated","seed_name":"s","seed_source":{"path":"p","path":"q","payload_len":1,"source_sha256":"c"}})",
+         "duplicate field `path`"},
+        {R"({"kind":"legacy_fallback","label":"x","extra":{"a":1,"a":2}})", "duplicate field `a`"},
+        {R"({"kind":"legacy_fallback","label":"x")", "invalid JSON at byte 38"},
+        {std::string(65, '[') + std::string(65, ']'), "JSON nested deeper than 64 levels"},
+        {R"({"kind":"legacy_fallback"})", "missing field `label`"},
+    };
+    for (const Case& c : cases) {
+        auto r = LoadedMapSource::from_json_text(c.text);
+        ASSERT_FALSE(r) << c.text;
+        EXPECT_EQ(r.error(), c.error) << c.text;
+    }
+    // Equal keys in different objects are fine.
+    EXPECT_TRUE(LoadedMapSource::from_json_text(
+        R"({"kind":"generated","seed_name":"s","seed_source":{"kind":1,"seed_name":2,"path":"p","payload_len":1,"source_sha256":"c"}})"));
+}
+
 TEST(MapSourceTest, SavedPathNames) {
     EXPECT_EQ(saved_path::basename("/a/b/x.map"), "x.map");
     EXPECT_EQ(saved_path::basename("/a/b/con.map"), std::nullopt);

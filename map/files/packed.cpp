@@ -70,6 +70,11 @@ std::expected<ParsedIsoMapPack, MapError> decode_iso_map_pack_text(std::string_v
     const std::size_t budget = kRecordBytes * cells + 4;
 
     ParsedIsoMapPack out;
+    // At most one record per cell of the grid. Reserving that much address
+    // space up front costs nothing until a page is touched and saves the
+    // copies of growing record by record.
+    out.cells.reserve(static_cast<std::size_t>(cells));
+    out.lookups.reserve(static_cast<std::size_t>(cells));
     std::vector<std::uint8_t> pending;
     std::size_t at = 0;  // first unread pending byte
     bool terminated = false;

@@ -193,4 +193,18 @@ struct OverlayTypeFlags {
 // The land type an overlay imposes on its cell, if any.
 std::optional<std::uint8_t> retained_overlay_land(const OverlayTypeFlags& flags, std::uint8_t overlay_value);
 
+// The SHP files that may draw an overlay type: for each image load of its
+// image state, in order, the names `shp_names(load)` gives for the theater,
+// concatenated with repeats kept. No image state, no candidates. The image
+// state and its loads belong to the art data; this is the rules' walk over them.
+template <typename Load, typename ShpNames>
+std::vector<std::string> overlay_shp_candidates(const std::vector<Load>* image_loads, ShpNames&& shp_names) {
+    std::vector<std::string> out;
+    if (image_loads == nullptr) return out;
+    for (const Load& load : *image_loads) {
+        for (auto&& name : shp_names(load)) out.emplace_back(std::forward<decltype(name)>(name));
+    }
+    return out;
+}
+
 }  // namespace zarnik::rules::model

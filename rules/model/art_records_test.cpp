@@ -60,5 +60,15 @@ TEST(ArtRecords, OverlayLandRule) {
     EXPECT_EQ(retained_overlay_land({1, false, true}, 0), 1);
 }
 
+TEST(ArtRecords, OverlayShpCandidatesKeepLoadOrderAndRepeats) {
+    struct Load {
+        std::vector<std::string> names;
+    };
+    const auto names = [](const Load& l) { return l.names; };
+    const std::vector<Load> loads = {{{"wall.sno", "wall.shp"}}, {{}}, {{"wall.shp"}}};
+    EXPECT_EQ(overlay_shp_candidates(&loads, names), (std::vector<std::string>{"wall.sno", "wall.shp", "wall.shp"}));
+    EXPECT_TRUE(overlay_shp_candidates<Load>(nullptr, names).empty());
+}
+
 }  // namespace
 }  // namespace zarnik::rules::model

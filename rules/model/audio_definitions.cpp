@@ -1,9 +1,16 @@
 #include "rules/model/audio_definitions.h"
 
 #include "rules/ini/ini_value.h"
+#include "rules/rules_log.h"
 #include "util/classic/string_routines.h"
 
 namespace zarnik::rules::model {
+
+void audio_definitions_warning(std::string_view reason) {
+    std::string message = "Audio definitions: ";
+    message += reason;
+    rules_log::warn(kAudioDefinitionsTarget, message);
+}
 
 std::int32_t theme_index_by_name(const std::vector<ThemeEntry>& themes, std::string_view name) {
     if (name.empty()) return -1;

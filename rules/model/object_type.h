@@ -174,6 +174,15 @@ struct BuildingHiddenOccupancyProfile {
     ZARNIK_SAVED(BuildingHiddenOccupancyProfile, can_hide_things, occupy_height, add_occupy, remove_occupy)
 };
 
+// One docking pad of a building, from its art's "DockingOffset" list.
+struct DockPad {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t z = 0;
+    friend bool operator==(const DockPad&, const DockPad&) = default;
+    ZARNIK_SAVED(DockPad, x, y, z)
+};
+
 struct ObjectType {
     std::string id;
     ObjectCategory category = ObjectCategory::Infantry;
@@ -249,6 +258,14 @@ struct ObjectType {
     TriName promote_veteran_sound, promote_elite_sound, cloak_sound, decloak_sound;
     TriName voice_airstrike_attack, voice_airstrike_abort;  // Ozzar presentation
     std::vector<std::string> sequence_sounds;               // bound sounds of the infantry sequences
+
+    // Written when the art data is installed (see art_binding.h).
+    std::uint8_t art_metadata_flag = 0;  // flag byte of the entry giving the image metadata
+    bool art_can_be_hidden = false;
+    BuildingHiddenOccupancyProfile hidden_occupancy_profile;  // buildings
+    std::pair<std::int32_t, std::int32_t> queueing_cell{0, 0};  // buildings; (0, 0) is none
+    std::vector<DockPad> dock_pads;                             // buildings
+    std::optional<std::int32_t> base_reservation_spacing;       // buildings
 
     // ---- Keys of the type's own section ----
     bool hospital = false;  // "Hospital"

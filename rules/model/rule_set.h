@@ -146,6 +146,13 @@ struct BuildingDimensions {
     friend bool operator==(const BuildingDimensions&, const BuildingDimensions&) = default;
 };
 
+// One animation type of the rules as the projection lists it.
+struct AnimTypeReadState {
+    std::string name;
+    bool flag = false;
+    friend bool operator==(const AnimTypeReadState&, const AnimTypeReadState&) = default;
+};
+
 struct RuleSet {
     // ---- Tables ----
     std::vector<ObjectType> object_types;
@@ -350,6 +357,14 @@ struct RuleSet {
 
     bool structure_type_selectable(std::string_view name) const;
     CommanderFeedback commander_feedback() const { return commander_feedback_settings; }
+
+    // ---- Animation types and art ----
+    // The animation types in rules order (the position is the animation type
+    // index) with their read flag, and the names of the rules' Animations list.
+    std::vector<AnimTypeReadState> anim_type_read_states;
+    std::set<std::string, std::less<>> animation_type_names;
+    // [AI] AIBaseSpacing, clamped to -16..16 when the rule set is built.
+    std::int32_t ai_base_spacing = 1;
 
     // ---- Sound names ----
     SoundName sound_name(std::string_view name) const { return sound_names.name(name); }

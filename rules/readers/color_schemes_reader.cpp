@@ -21,4 +21,12 @@ std::vector<model::ColorSchemeEntry> parse_color_schemes(ini_read::Reader colors
     return out;
 }
 
+std::vector<std::string> listed_names(ini_read::Reader section, std::span<const std::string_view> keys) {
+    std::vector<std::string> out;
+    for (std::string_view key : keys) {
+        if (auto name = ini_read::read_name(section, key, 64)) out.emplace_back(*name);
+    }
+    return out;
+}
+
 }  // namespace zarnik::rules::readers

@@ -17,5 +17,13 @@ TEST(ColorSchemes, FirstSpellingWinsAndValuesKeepTheirLowBytes) {
     EXPECT_EQ(entries[2].color, (model::Hsv{0, 0, 0}));
 }
 
+TEST(ColorSchemes, ListedNamesKeepListOrderAndSkipBlanks) {
+    const std::string long_name(70, 'x');
+    const auto ini = ini::IniFile::from_str("[Lobby]\nA= Gold \nB=\nC=" + long_name + "\nD=Red\n", ini::IniDialect::Classic);
+    const std::vector<std::string_view> keys = {"D", "B", "Missing", "A", "C"};
+    EXPECT_EQ(listed_names(ini.section_or_empty("Lobby"), keys),
+              (std::vector<std::string>{"Red", "Gold", std::string(63, 'x')}));
+}
+
 }  // namespace
 }  // namespace zarnik::rules::readers

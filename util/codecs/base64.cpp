@@ -221,9 +221,23 @@ std::optional<std::uint8_t> PackedSectionBytes::next() noexcept {
 
 std::size_t PackedSectionBytes::read(std::span<std::uint8_t> out) noexcept {
     std::size_t written = 0;
+    const auto* text = reinterpret_cast<const std::uint8_t*>(text_.data());
     while (written < out.size()) {
-        if (group_at_ == group_len_ && !refill()) break;
         while (group_at_ < group_len_ && written < out.size()) out[written++] = group_[group_at_++];
+        // Groups of four alphabet characters, by far the common case, decode
+        // straight into the output; anything else takes the lenient path.
+        while (written + 3 <= out.size() && pos_ + 4 <= text_.size()) {
+            const std::uint8_t a = kClass[text[pos_]], b = kClass[text[pos_ + 1]], c = kClass[text[pos_ + 2]],
+                               d = kClass[text[pos_ + 3]];
+            if ((a | b | c | d) >= 64) break;
+            const std::uint32_t v = (std::uint32_t{a} << 18) | (std::uint32_t{b} << 12) | (std::uint32_t{c} << 6) | d;
+            out[written] = static_cast<std::uint8_t>(v >> 16);
+            out[written + 1] = static_cast<std::uint8_t>(v >> 8);
+            out[written + 2] = static_cast<std::uint8_t>(v);
+            written += 3;
+            pos_ += 4;
+        }
+        if (written == out.size() || !refill()) break;
     }
     return written;
 }

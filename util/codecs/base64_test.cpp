@@ -140,5 +140,30 @@ TEST(PackedSectionBytesTest, ReadsHeadersThenBodiesInPieces) {
     EXPECT_EQ(stream.read(body), 0u);
 }
 
+// Reads of any size give the bytes that byte-by-byte reading gives, whatever
+// mix of whole groups, blanks, pads and foreign characters the text holds.
+TEST(PackedSectionBytesTest, ReadsOfAnySizeMatchByteReads) {
+    std::mt19937 rng(5);
+    const std::string_view pieces[] = {"QUJD", "QUJD", "QUJD", "QUJD", " ", "\n", "=", "Q=", "\xC3\xA9", "*", "QQ=="};
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        const int n = static_cast<int>(rng() % 40);
+        for (int i = 0; i < n; ++i) text += pieces[rng() % std::size(pieces)];
+        std::string want;
+        PackedSectionBytes bytewise(text);
+        while (auto b = bytewise.next()) want.push_back(static_cast<char>(*b));
+        PackedSectionBytes chunked(text);
+        std::string got;
+        for (;;) {
+            std::uint8_t buf[16];
+            const std::size_t asked = 1 + rng() % sizeof buf;
+            const std::size_t n_read = chunked.read(std::span(buf, asked));
+            got.append(reinterpret_cast<const char*>(buf), n_read);
+            if (n_read < asked) break;
+        }
+        ASSERT_EQ(got, want) << text;
+    }
+}
+
 }  // namespace
 }  // namespace zarnik::util::codecs
