@@ -5,6 +5,9 @@
 namespace zarnik::rules::model {
 
 std::string RulesError::display() const {
+    if (const auto* v = as_invalid_value())
+        return "Invalid value for [" + v->section + "] " + v->key + ": expected " + v->expected + ", got '" + v->value +
+               "'";
     const auto& e = std::get<InvalidFoundation>(kind_);
     return "[" + e.type_id +
            "] Foundation=Custom is out of range in its art: Foundation.X and Foundation.Y must lie in 0 to 65535, and "
