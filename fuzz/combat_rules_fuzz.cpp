@@ -1,16 +1,19 @@
 // Rules text from the game folder, mods and peers read as warheads, weapons,
-// projectiles and super weapons: any bytes give records without a crash, a
-// warhead answers for every armor index, and the readers keep their gates
-// balanced.
+// projectiles, super weapons, Amberite, smudges and terrain objects: any bytes
+// give records without a crash, a warhead answers for every armor index, and
+// the readers keep their gates balanced.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
 #include "rules/model/superweapon_targeting.h"
+#include "rules/readers/amberite_reader.h"
 #include "rules/readers/projectile_reader.h"
+#include "rules/readers/smudge_reader.h"
 #include "rules/readers/superweapon_reader.h"
 #include "rules/readers/superweapon_targeting_reader.h"
+#include "rules/readers/terrain_object_reader.h"
 #include "rules/readers/warhead_reader.h"
 #include "rules/readers/weapon_reader.h"
 
@@ -34,7 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::optional<std::string_view> kind;
         if (sw.kind) kind = model::superweapon_kind::ini_name(*sw.kind);
         (void)readers::read_targeting_pass(targeting, in, kind);
+        model::AmberiteImageState amberite;
+        (void)readers::read_amberite_image(amberite, in, data[0]);
+        (void)readers::read_amberite_type(0, std::string(section.name()), in);
+        auto terrain_state = model::initial_terrain_read_state();
+        model::TerrainImage terrain_image{std::string(section.name()), false, {}};
+        readers::read_terrain_pass(terrain_state, terrain_image, in, file, context, 100);
+        const auto terrain = readers::terrain_object_from_retained(std::string(section.name()), in, terrain_state,
+                                                                   terrain_image);
+        (void)terrain.occupied_cell_offsets();
     }
+    (void)readers::smudge_registry_from_ini(file, context);
     for (auto gate : {ini::ReadGate::Ozzar, ini::ReadGate::NotOzzar, ini::ReadGate::Pellux, ini::ReadGate::Moltar,
                       ini::ReadGate::Thrane})
         if (recorder.depth(gate) != 0) std::abort();

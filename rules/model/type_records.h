@@ -13,6 +13,7 @@
 #include "rules/model/handles.h"
 #include "rules/model/projectile_type.h"
 #include "rules/model/superweapon_type.h"
+#include "rules/model/terrain_object_type.h"
 #include "rules/model/warhead_type.h"
 #include "rules/model/weapon_type.h"
 
@@ -30,10 +31,6 @@ struct SuperWeaponTargetPolicy {
 
 struct OzzarSuperWeaponMetadata {
     std::optional<SuperWeaponTargetPolicy> target_policy;
-};
-
-struct TerrainObjectType {
-    std::string name;
 };
 
 struct ParticleType {
