@@ -59,14 +59,19 @@ RuleSetBuilder& RuleSetBuilder::weapon(std::string name, std::optional<std::stri
 RuleSetBuilder& RuleSetBuilder::warhead(std::string name, std::vector<std::string> debris) {
     rs_.warhead_handles.insert_or_assign(name,
                                          WarheadHandle{static_cast<std::uint32_t>(rs_.warhead_records.size())});
-    rs_.warhead_records.push_back(WarheadType{std::move(name), std::move(debris), false, {}});
+    WarheadType w;
+    w.name = std::move(name);
+    w.debris_types = std::move(debris);
+    rs_.warhead_records.push_back(std::move(w));
     return *this;
 }
 
 RuleSetBuilder& RuleSetBuilder::projectile(std::string name) {
     rs_.projectile_handles.insert_or_assign(
         name, ProjectileHandle{static_cast<std::uint32_t>(rs_.projectile_records.size())});
-    rs_.projectile_records.push_back(ProjectileType{std::move(name)});
+    ProjectileType p;
+    p.name = std::move(name);
+    rs_.projectile_records.push_back(std::move(p));
     return *this;
 }
 
@@ -74,7 +79,7 @@ RuleSetBuilder& RuleSetBuilder::super_weapon(std::string name, std::uint8_t kind
     rs_.super_weapon_names.push_back(name);
     SuperWeaponType sw;
     sw.name = name;
-    sw.kind = kind;
+    if (kind < kSuperWeaponKindCount) sw.kind = static_cast<SuperWeaponKind>(kind);
     rs_.super_weapons.insert_or_assign(name, std::move(sw));
     return *this;
 }

@@ -228,7 +228,8 @@ std::int32_t RuleSet::c4_flash_frames() const {
 
 const SuperWeaponTargetPolicy* RuleSet::super_weapon_target_policy(std::string_view name) const {
     const SuperWeaponType* sw = super_weapon(name);
-    if (!sw || sw->kind > 20 || sw->kind == 10) return nullptr;
+    if (!sw || !sw->kind || *sw->kind == SuperWeaponKind::IonCannon || *sw->kind == SuperWeaponKind::ForceShield)
+        return nullptr;
     const OzzarSuperWeaponMetadata* meta = super_weapon_metadata(name);
     if (!meta || !meta->target_policy) return nullptr;
     return &*meta->target_policy;

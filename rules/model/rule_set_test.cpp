@@ -195,10 +195,15 @@ TEST(RuleSetViews, ByUpperIdSortsByFoldedThenSpelledName) {
 
 TEST(RuleSetMapTypes, InstalledTerrainTypeIsFoundInAnyCase) {
     RuleSet rs;
-    rs.install_map_terrain_type({"tree01"});
+    auto named = [](const char* n) {
+        TerrainObjectType t;
+        t.name = n;
+        return t;
+    };
+    rs.install_map_terrain_type(named("tree01"));
     EXPECT_EQ(rs.terrain_object_type_case_insensitive("TREE01")->name, "tree01");
     EXPECT_EQ(rs.terrain_object_type_case_insensitive("Tree01")->name, "tree01");
-    rs.install_map_terrain_type({"TREE01"});
+    rs.install_map_terrain_type(named("TREE01"));
     EXPECT_EQ(rs.terrain_object_type_case_insensitive("tree01")->name, "TREE01");
     EXPECT_EQ(rs.terrain_object_types.size(), 1u);
 }

@@ -67,7 +67,8 @@ public:
     static RulesError lang_rule_digest_rejected() { return RulesError(LangRuleDigestRejected{}); }
     static RulesError ext_module(std::string message) { return RulesError(ExtModule{std::move(message)}); }
     static RulesError invalid_utf8(Utf8DecodeError error) { return RulesError(InvalidUtf8{error}); }
-    static RulesError invalid_value(std::string section, std::string key, std::string expected, std::string value) {
+    // Arguments: where, the value as written, then what was expected of it.
+    static RulesError invalid_value(std::string section, std::string key, std::string value, std::string expected) {
         return RulesError(InvalidValue{std::move(section), std::move(key), std::move(expected), std::move(value)});
     }
 

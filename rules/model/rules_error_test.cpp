@@ -37,9 +37,9 @@ TEST(RulesErrors, EveryKindDisplaysItsFixedText) {
         {RulesError::invalid_saved_state("slot index out of range"), "Invalid saved Rules state: slot index out of range"},
         {RulesError::lang_rule_digest_rejected(), "LANGRULE.INI failed its Digest check"},
         {RulesError::ext_module("module said no"), "module said no"},
-        {RulesError::invalid_value("General", "Speed", "a number", "fast"),
+        {RulesError::invalid_value("General", "Speed", "fast", "a number"),
          "Invalid value for [General] Speed: expected a number, got 'fast'"},
-        {RulesError::invalid_value("S", "K", "E", ""), "Invalid value for [S] K: expected E, got ''"},
+        {RulesError::invalid_value("S", "K", "", "E"), "Invalid value for [S] K: expected E, got ''"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(row.error.display(), row.display);
@@ -66,7 +66,7 @@ TEST(RulesErrors, InvalidUtf8NamesTheFirstBadSequenceAndIsItsCause) {
 }
 
 TEST(RulesErrors, DebugFormNamesFieldsAndEscapesControlCharacters) {
-    auto e = RulesError::invalid_value("Sec", "Key\n", "int", "x");
+    auto e = RulesError::invalid_value("Sec", "Key\n", "x", "int");
     EXPECT_EQ(e.debug(), "InvalidValue { section: \"Sec\", key: \"Key\\n\", expected: \"int\", value: \"x\" }");
     EXPECT_EQ(RulesError::invalid_foundation("A").debug(), "InvalidFoundation { type_id: \"A\" }");
 }

@@ -92,8 +92,8 @@ void RuleSet::rebuild_sound_names() {
     // records carry their sounds.
     for (const auto& name : super_weapon_names) {
         if (const SuperWeaponType* sw = super_weapon(name))
-            for (const auto& n : sw->sounds)
-                if (n) all.push_back(*n);
+            for (const auto* n : {&sw->special_sound, &sw->start_sound})
+                if (*n) all.push_back(**n);
     }
     for (const auto& n : mind_control_sounds)
         if (n) all.push_back(*n);

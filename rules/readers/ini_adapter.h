@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,6 +66,17 @@ inline std::optional<Pair> read_int_fields_present(Reader in, std::string_view k
                                                    std::optional<Pair> current, Pair fill) {
     return ini::read_int_fields_present(in, key, size, current, fill);
 }
+inline std::optional<std::vector<std::string_view>> read_trimmed_list(Reader in, std::string_view key,
+                                                                      std::size_t size) {
+    return ini::read_trimmed_list(in, key, size);
+}
+inline std::optional<std::vector<std::int32_t>> read_int_list(Reader in, std::string_view key) {
+    return ini::read_int_list(in, key);
+}
+inline std::optional<std::string_view> read_action_name_with(Reader in, std::string_view key,
+                                                           std::span<const std::string_view> extra) {
+    return ini::read_action_name_with(in, key, extra);
+}
 inline std::vector<std::string_view> registry_ids(const Reader& in) { return in.section().registry_ids(); }
 inline std::int32_t read_speed(Reader in, std::string_view key, std::int32_t def) {
     return ini::read_speed(in, key, def);
@@ -109,6 +121,19 @@ inline std::optional<std::vector<std::int32_t>> read_ozzar_int_list(Reader in, s
 inline std::int32_t read_ozzar_int(Reader in, std::string_view key, std::int32_t def) {
     return ini::read_ozzar_int(in, key, def);
 }
+inline std::int32_t read_ozzar_leptons(Reader in, std::string_view key, std::int32_t def) {
+    return ini::read_ozzar_leptons(in, key, def);
+}
+inline std::uint64_t read_ozzar_double_bits(Reader in, std::string_view key, std::uint64_t def) {
+    return ini::read_ozzar_double_bits(in, key, def);
+}
+inline std::optional<std::int32_t> read_ozzar_nullable_leptons(Reader in, std::string_view key,
+                                                               std::optional<std::int32_t> current) {
+    return ini::read_ozzar_nullable_leptons(in, key, current);
+}
+inline std::optional<std::string> read_ozzar_pcx_filename(Reader in, std::string_view key) {
+    return ini::read_ozzar_pcx_filename(in, key);
+}
 inline bool read_ozzar_bool(Reader in, std::string_view key, bool def) { return ini::read_ozzar_bool(in, key, def); }
 inline std::optional<bool> read_ozzar_nullable_bool(Reader in, std::string_view key, std::optional<bool> current) {
     return ini::read_ozzar_nullable_bool(in, key, current);
@@ -129,6 +154,11 @@ inline Rgb read_pellux_color(Reader in, std::string_view key, Rgb def) { return 
 inline double read_pellux_double(Reader in, std::string_view key, double def) {
     return ini::read_pellux_double(in, key, def);
 }
+inline std::optional<double> read_pellux_nullable_double(Reader in, std::string_view key,
+                                                         std::optional<double> current) {
+    return ini::read_pellux_nullable_double(in, key, current);
+}
+inline constexpr std::size_t kExtensionBuffer = ini::kExtensionBuffer;
 inline std::optional<std::int32_t> read_pellux_nullable_int(Reader in, std::string_view key,
                                                             std::optional<std::int32_t> current) {
     return ini::read_pellux_nullable_int(in, key, current);
