@@ -2,22 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "rules/rules_log.h"
+#include "testsupport/rules_log_capture.h"
 
 namespace zarnik::rules::readers::end_game {
 namespace {
 
 namespace ini = ::zarnik::rules::ini;
-
-struct Warnings {
-    Warnings() {
-        previous = rules_log::set_thread_sink(
-            [this](std::string_view, std::string_view message) { lines.emplace_back(message); });
-    }
-    ~Warnings() { rules_log::set_thread_sink(std::move(previous)); }
-    std::vector<std::string> lines;
-    rules_log::Sink previous;
-};
 
 constexpr std::string_view kRules =
     "[PaletteOnly]\nCountry=Cuba\nVictoryPalette=v.pal\n"
@@ -27,7 +17,7 @@ constexpr std::string_view kRules =
     "[NoCountry]\nScoreVictoryArt=score.shp\n";
 
 TEST(EndGame, ReadsDefinitionsWithWarnings) {
-    Warnings log;
+    testsupport::RulesLogCapture log;
     const auto catalog = parse_end_game_screens(
         ini::IniFile::from_str(kRules, ini::IniDialect::Classic),
         {"PaletteOnly", "Missing", "East", "LateCuba", "Everyone", "NoCountry"});

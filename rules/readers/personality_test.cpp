@@ -2,22 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "rules/rules_log.h"
+#include "testsupport/rules_log_capture.h"
 
 namespace zarnik::rules::readers::personality {
 namespace {
 
 namespace ini = ::zarnik::rules::ini;
-
-struct Log {
-    Log() {
-        previous = rules_log::set_thread_sink(
-            [this](std::string_view, std::string_view message) { lines.emplace_back(message); });
-    }
-    ~Log() { rules_log::set_thread_sink(std::move(previous)); }
-    std::vector<std::string> lines;
-    rules_log::Sink previous;
-};
 
 ini::IniFile classic(std::string_view text) { return ini::IniFile::from_str(text, ini::IniDialect::Classic); }
 
@@ -31,7 +21,7 @@ constexpr std::string_view kRules =
     "[Fidel]\nCountry=Cuba\n";
 
 TEST(Personality, ReadsRecordsWithClampsAndWarnings) {
-    Log log;
+    testsupport::RulesLogCapture log;
     const auto catalog = parse_personalities(classic(kRules), {"Boris", "Gone", "Tanya", "Fidel"});
     ASSERT_EQ(catalog.defs.size(), 4U);
     EXPECT_EQ(catalog.len(), 3U);
@@ -73,7 +63,7 @@ TEST(Personality, ReadsRecordsWithClampsAndWarnings) {
 }
 
 TEST(Personality, BuiltInStandardOnlyWhenMissing) {
-    Log log;
+    testsupport::RulesLogCapture log;
     const auto none = parse_personalities(classic(kRules), {"Gone"});
     ASSERT_EQ(none.defs.size(), 1U);
     EXPECT_EQ(none.len(), 0U);
@@ -86,7 +76,7 @@ TEST(Personality, BuiltInStandardOnlyWhenMissing) {
 
 TEST(Personality, HouseAssignmentAndWeights) {
     const auto catalog = parse_personalities(classic(kRules), {"Boris", "Tanya", "Fidel"});
-    Log log;
+    testsupport::RulesLogCapture log;
     EXPECT_EQ(personality_for_house(catalog, "Cuba", std::nullopt, 0), std::nullopt);
     EXPECT_EQ(personality_for_house(catalog, "Cuba", "None", 0), std::nullopt);
     EXPECT_TRUE(log.lines.empty());

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "rules/rules_log.h"
+#include "testsupport/rules_log_capture.h"
 
 namespace zarnik::rules::readers::skirmish_colors {
 namespace {
@@ -12,16 +12,6 @@ namespace {
 namespace ini = ::zarnik::rules::ini;
 using model::ColorSchemeEntry;
 using model::SkirmishColorMode;
-
-struct Warnings {
-    Warnings() {
-        previous = rules_log::set_thread_sink(
-            [this](std::string_view, std::string_view message) { lines.emplace_back(message); });
-    }
-    ~Warnings() { rules_log::set_thread_sink(std::move(previous)); }
-    std::vector<std::string> lines;
-    rules_log::Sink previous;
-};
 
 ini::IniFile classic(std::string_view text) { return ini::IniFile::from_str(text, ini::IniDialect::Classic); }
 
@@ -32,7 +22,7 @@ std::vector<ColorSchemeEntry> cold_schemes(std::size_t n) {
 }
 
 TEST(SkirmishColors, BuiltInListNeedsFifteenRulesSchemes) {
-    Warnings log;
+    testsupport::RulesLogCapture log;
     auto schemes = cold_schemes(25);
     const SkirmishColorMode mode = mode_from_ini(classic(""), schemes);
     EXPECT_EQ(mode.extra_count, 22);
@@ -53,7 +43,7 @@ TEST(SkirmishColors, BuiltInListNeedsFifteenRulesSchemes) {
 }
 
 TEST(SkirmishColors, RulesListSkipsClassicAndStopsAtTwentyTwo) {
-    Warnings log;
+    testsupport::RulesLogCapture log;
     auto schemes = cold_schemes(40);
     std::string list = "[SkirmishColors]\n0=R1\n1=none\n2= r20 \n3=R20\n";
     for (int i = 21; i < 40; ++i) list += std::to_string(i) + "=R" + std::to_string(i) + "\n";

@@ -42,23 +42,20 @@ std::optional<std::string> first8(std::optional<std::string_view> value) {
     return std::string(iv::truncate_native_bytes(*value, 8));
 }
 
-std::uint8_t eva_kind(std::optional<std::string_view> value, std::uint8_t def) {
-    static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 4> kTable{
-        {{"STANDARD", 0}, {"QUEUE", 1}, {"INTERRUPT", 2}, {"QUEUED_INTERRUPT", 3}}};
+// A whole word of a table, ASCII case ignored; `def` for anything else.
+template <std::size_t N>
+std::uint8_t eva_word(std::optional<std::string_view> value,
+                      const std::array<std::pair<std::string_view, std::uint8_t>, N>& table, std::uint8_t def) {
     if (!value) return def;
-    for (const auto& [name, v] : kTable)
+    for (const auto& [name, v] : table)
         if (ascii::iequals(name, *value)) return v;
     return def;
 }
 
-std::uint8_t eva_priority(std::optional<std::string_view> value, std::uint8_t def) {
-    static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 4> kTable{
-        {{"LOW", 0}, {"NORMAL", 1}, {"IMPORTANT", 2}, {"CRITICAL", 3}}};
-    if (!value) return def;
-    for (const auto& [name, v] : kTable)
-        if (ascii::iequals(name, *value)) return v;
-    return def;
-}
+constexpr std::array<std::pair<std::string_view, std::uint8_t>, 4> kEvaKinds{
+    {{"STANDARD", 0}, {"QUEUE", 1}, {"INTERRUPT", 2}, {"QUEUED_INTERRUPT", 3}}};
+constexpr std::array<std::pair<std::string_view, std::uint8_t>, 4> kEvaPriorities{
+    {{"LOW", 0}, {"NORMAL", 1}, {"IMPORTANT", 2}, {"CRITICAL", 3}}};
 
 EvaEntry read_eva_entry(std::string_view name, const ini_read::File& ini, const ini_read::Context& context,
                         const std::vector<std::string>& voices, bool ozzar) {
@@ -71,8 +68,8 @@ EvaEntry read_eva_entry(std::string_view name, const ini_read::File& ini, const 
         e.russian = first8(ini_read::read_name(in, "Russian", 500));
         e.vashko = first8(ini_read::read_name(in, "Vashko", 500));
         e.volume = ini_read::read_double_to_float(in, "Volume", 1.0F);
-        e.kind = eva_kind(ini_read::read_name(in, "Type", 500), 0);
-        e.priority = eva_priority(ini_read::read_name(in, "Priority", 500), 1);
+        e.kind = eva_word(ini_read::read_name(in, "Type", 500), kEvaKinds, 0);
+        e.priority = eva_word(ini_read::read_name(in, "Priority", 500), kEvaPriorities, 1);
         if (ozzar) {
             std::vector<std::optional<std::string>> extra;
             extra.reserve(voices.size());

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/rules_log.h"
+#include "testsupport/rules_log_capture.h"
 #include "testsupport/asset_writers.h"
 #include "util/platform/iv2_launch.h"
 
@@ -19,16 +19,6 @@ namespace refs = model::sound_reference_variant;
 ini::IniFile classic(std::string_view text) { return ini::IniFile::from_str(text, ini::IniDialect::Classic); }
 ini::IniFile ozzar_ini(std::string_view text) { return ini::IniFile::from_str(text, ini::IniDialect::Ozzar); }
 
-struct LogLines {
-    LogLines() {
-        previous = rules_log::set_thread_sink(
-            [this](std::string_view target, std::string_view message) { lines.emplace_back(std::string(target) + ": " + std::string(message)); });
-    }
-    ~LogLines() { rules_log::set_thread_sink(std::move(previous)); }
-    std::vector<std::string> lines;
-    rules_log::Sink previous;
-};
-
 // ---- EVA ----
 
 constexpr std::string_view kEva =
@@ -39,7 +29,7 @@ constexpr std::string_view kEva =
     "[EVA_Lost]\nVashko=lost\nType=Queue\nPriority=critical\n";
 
 TEST(EvaRegistry, ReadsEventsOnceWithTheirVoiceFiles) {
-    LogLines log;
+    testsupport::RulesLogCapture log;
     const auto r = EvaRegistry::from_ini(classic(kEva), false);
     ASSERT_EQ(r.events().size(), 3U);
     EXPECT_TRUE(r.voices().empty());  // [EVATypes] is read only with the extension
@@ -62,7 +52,7 @@ TEST(EvaRegistry, ReadsEventsOnceWithTheirVoiceFiles) {
     EXPECT_EQ(ready.column_by_voice(5), "ceva001v");
     EXPECT_EQ(ready.column_by_voice(-1), "ceva001v");
     EXPECT_EQ(r.voice_count(), 3);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{
+    EXPECT_EQ(log.targeted, (std::vector<std::string>{
                              "zarnik_rules::rules::sound_ini: EvaRegistry: loaded 3 EVA event definitions"}));
 }
 
@@ -134,7 +124,7 @@ constexpr std::string_view kSounds =
     "[Neg]\nVolume=-5\n";
 
 TEST(SoundRegistry, ReadsEntriesWithDefaultsAndRepeats) {
-    LogLines log;
+    testsupport::RulesLogCapture log;
     const auto r = SoundRegistry::from_ini_admitting(classic(kSounds), nullptr, false);
     EXPECT_EQ(r.names(), (std::vector<std::string>{"BOOM", "LOUD", "PLAIN", "NOSECTION", "HALF", "NEG"}));
     EXPECT_EQ(r.defaults().priority, 3);
@@ -179,7 +169,7 @@ TEST(SoundRegistry, ReadsEntriesWithDefaultsAndRepeats) {
     EXPECT_EQ(bare->volume, 16384);
     EXPECT_FLOAT_EQ(bare->min_volume, 0.2F);
 
-    EXPECT_EQ(log.lines.back(), "zarnik_rules::rules::sound_ini: SoundRegistry: loaded 6 sound definitions");
+    EXPECT_EQ(log.targeted.back(), "zarnik_rules::rules::sound_ini: SoundRegistry: loaded 6 sound definitions");
 }
 
 TEST(SoundRegistry, VolumeScaleAndSampleLimit) {
@@ -213,11 +203,11 @@ TEST(SoundRegistry, AudioIndexAdmitsSamplesOutsideOzzar) {
 }
 
 TEST(SoundRegistry, LookupsByIndexAndSortedSamples) {
-    LogLines log;
+    testsupport::RulesLogCapture log;
     const auto empty = SoundRegistry::from_ini_admitting(classic("[Defaults]\nLimit=9\n"), nullptr, false);
     EXPECT_EQ(empty.size(), 0U);
     EXPECT_EQ(empty.defaults().limit, 9);
-    EXPECT_EQ(log.lines.back(), "zarnik_rules::rules::sound_ini: SoundRegistry: no [SoundList] section, 0 sound definitions");
+    EXPECT_EQ(log.targeted.back(), "zarnik_rules::rules::sound_ini: SoundRegistry: no [SoundList] section, 0 sound definitions");
 
     const auto r = SoundRegistry::from_ini_admitting(
         classic("[SoundList]\n0=Zed\n1=Alpha\n[Zed]\nSounds=z y\n[Alpha]\nSounds=m a\n"), nullptr, false);

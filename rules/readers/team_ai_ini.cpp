@@ -8,6 +8,7 @@
 
 #include "rules/ini/ini_value.h"
 #include "rules/model/ai_lists.h"
+#include "rules/readers/scan_number.h"
 #include "rules/rules_log.h"
 #include "util/classic/x87.h"
 #include "util/text/ascii.h"
@@ -39,23 +40,6 @@ void merge(std::vector<T>& list, std::map<std::string, std::size_t>& index, std:
     }
     index.emplace(std::move(id), list.size());
     list.push_back(std::move(record));
-}
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Blanks, an optional sign, at least one digit; 32-bit wrapping. Leaves the
-// rest in `text`.
-std::optional<std::int32_t> leading_int(std::string_view& text) {
-    std::size_t i = 0;
-    while (i < text.size() && is_space(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i >= text.size() || !is_digit(text[i])) return std::nullopt;
-    std::uint32_t value = 0;
-    while (i < text.size() && is_digit(text[i])) value = value * 10U + static_cast<std::uint32_t>(text[i++] - '0');
-    text.remove_prefix(i);
-    return static_cast<std::int32_t>(negative ? 0U - value : value);
 }
 
 // The text up to a leading comma that is not the last character.
@@ -268,22 +252,22 @@ private:
 
 std::optional<ScriptActionIni> parse_script_action(std::string_view value) {
     std::string_view rest = value;
-    const auto action = leading_int(rest);
+    const auto action = take_leading_int(rest);
     if (!action || !take_inner_comma(rest)) return std::nullopt;
-    const auto argument = leading_int(rest);
+    const auto argument = take_leading_int(rest);
     if (!argument) return std::nullopt;
     return ScriptActionIni{*action, *argument};
 }
 
 std::optional<TaskForceEntryIni> parse_task_force_entry(std::string_view value) {
     std::string_view rest = value;
-    const auto count = leading_int(rest);
+    const auto count = take_leading_int(rest);
     if (!count || rest.empty() || rest.front() != ',') return std::nullopt;
     rest.remove_prefix(1);
     std::size_t i = 0;
-    while (i < rest.size() && is_space(rest[i])) ++i;
+    while (i < rest.size() && is_scan_space(rest[i])) ++i;
     std::size_t end = i;
-    while (end < rest.size() && !is_space(rest[end])) ++end;
+    while (end < rest.size() && !is_scan_space(rest[end])) ++end;
     const std::string_view type = rest.substr(i, end - i);
     if (type.empty() || type.front() == '<') return std::nullopt;
     return TaskForceEntryIni{std::string(type), *count};
