@@ -1,5 +1,6 @@
 // Sound lookups by name as the simulation emits them: `SoundRegistry::get`
-// (any letter case, upper-cased on the stack, no allocation) against a
+// (any letter case, folded eight bytes at a time inside the hash and the key
+// comparison, no copy, no allocation) against a
 // std::unordered_map<std::string, SoundEntry> holding the same upper-cased
 // keys and asked with keys already upper-cased (the peer's fastest ordinary
 // use). 600 registered sounds; the queries are registered names in mixed

@@ -9,7 +9,6 @@
 
 #include "rules/ini/ini_value.h"
 #include "rules/rules_log.h"
-#include "util/classic/string_routines.h"
 #include "util/fatal.h"
 #include "util/platform/iv2_launch.h"
 #include "util/text/ascii.h"
@@ -19,11 +18,6 @@ namespace {
 
 namespace ascii = util::text::ascii;
 namespace iv = ini::ini_value;
-
-template <typename Map>
-auto find_any_case(const Map& map, std::string_view name) {
-    return util::classic::with_ascii_uppercase(name, [&](std::string_view upper) { return map.find(upper); });
-}
 
 template <typename T, std::size_t N>
 std::optional<T> whole_word(std::string_view word, const std::array<std::pair<std::string_view, T>, N>& table) {
@@ -260,7 +254,7 @@ EvaRegistry EvaRegistry::from_ini(const ini_read::File& ini, bool ozzar, ini::Re
 }
 
 std::optional<std::uint32_t> EvaRegistry::index_of(std::string_view name) const {
-    const auto it = find_any_case(index_, name);
+    const auto it = index_.find(name);
     if (it == index_.end()) return std::nullopt;
     return it->second;
 }
@@ -350,7 +344,7 @@ SoundRegistry SoundRegistry::from_ini_admitting(const ini_read::File& ini, const
 }
 
 const SoundEntry* SoundRegistry::get(std::string_view name) const {
-    const auto it = find_any_case(entries_, name);
+    const auto it = entries_.find(name);
     return it == entries_.end() ? nullptr : &it->second;
 }
 

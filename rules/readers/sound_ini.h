@@ -7,6 +7,7 @@
 // never allocate for names of ordinary length.
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,15 +20,58 @@
 #include "rules/model/audio_definitions.h"
 #include "rules/model/sound_names.h"
 #include "rules/readers/ini_adapter.h"
-#include "util/save/lookup_hash.h"
 
 namespace zarnik::rules::readers::sound_ini {
 
 inline constexpr std::string_view kLogTarget = "zarnik_rules::rules::sound_ini";
 
-// Maps keyed by an upper-cased name, found by a name of any ASCII case.
+// Maps keyed by a name with ASCII case ignored: the hash folds letters to
+// upper case eight bytes at a time and keys compare case-blind the same way,
+// so a lookup neither copies nor allocates whatever the name's length.
+namespace case_blind {
+// The eight bytes at `p` (fewer at the end, zero-padded) with 'a'-'z' made upper case.
+inline std::uint64_t folded_word(const char* p, std::size_t n) noexcept {
+    std::uint64_t x = 0;
+    if (n >= 8) {
+        std::memcpy(&x, p, 8);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) x |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    }
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    const std::uint64_t low7 = x & ~kHigh;
+    const std::uint64_t at_least_a = low7 + kOnes * (0x80 - 'a');
+    const std::uint64_t above_z = low7 + kOnes * (0x80 - 'z' - 1);
+    const std::uint64_t lower = at_least_a & ~above_z & ~x & kHigh;
+    return x ^ (lower >> 2);
+}
+}  // namespace case_blind
+
+// Not declared noexcept: the standard library then keeps each node's hash,
+// so a lookup compares hashes before names and never rehashes a chain.
+struct CaseBlindHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const {
+        std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ key.size();
+        for (std::size_t i = 0; i < key.size(); i += 8) {
+            h ^= case_blind::folded_word(key.data() + i, key.size() - i);
+            h *= 0xBF58476D1CE4E5B9ULL;
+            h ^= h >> 31;
+        }
+        return static_cast<std::size_t>(h);
+    }
+};
+struct CaseBlindEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); i += 8)
+            if (case_blind::folded_word(a.data() + i, a.size() - i) != case_blind::folded_word(b.data() + i, b.size() - i))
+                return false;
+        return true;
+    }
+};
 template <typename T>
-using UpperMap = std::unordered_map<std::string, T, util::save::lookup_hash::Hash<std::string>, std::equal_to<>>;
+using UpperMap = std::unordered_map<std::string, T, CaseBlindHash, CaseBlindEqual>;
 
 // ---- EVA ----------------------------------------------------------------------
 
