@@ -1,5 +1,6 @@
 #include "rules/readers/team_ai_ini.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <map>
@@ -338,6 +339,20 @@ std::optional<std::string> TeamAiIniRegistry::structural_error(std::string_view 
 
 void TeamAiIniRegistry::log_diagnostics() const {
     for (const auto& d : diagnostics) rules_log::warn(kLogTarget, "Team AI INI diagnostic: " + debug_text(d));
+}
+
+std::vector<std::string> TeamAiIniRegistry::script_anim_class_roots(
+    const std::function<std::optional<std::string>(std::int32_t)>& anim_key) const {
+    std::vector<std::vector<model::ScriptAction>> actions;
+    actions.reserve(scripts.size());
+    for (const auto& script : scripts) {
+        auto& list = actions.emplace_back();
+        for (const auto& a : script.actions) list.push_back({a.action, a.argument});
+    }
+    std::vector<std::string> keys = model::script_anim_class_roots(actions, anim_key);
+    std::ranges::sort(keys);
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
 }
 
 std::string debug_text(const TeamAiIniDiagnostic& d) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -162,6 +163,10 @@ struct TeamAiIniRegistry {
     std::optional<std::string> structural_error(std::string_view ai_root) const;
     // Logs each diagnostic at warning level.
     void log_diagnostics() const;
+    // The animation keys the scripts may play (action 51), as a sorted set:
+    // `anim_key` gives the runtime key of an animation index, or none.
+    std::vector<std::string> script_anim_class_roots(
+        const std::function<std::optional<std::string>(std::int32_t)>& anim_key) const;
 };
 
 // The parsers of one value.

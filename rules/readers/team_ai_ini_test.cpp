@@ -95,6 +95,14 @@ TEST(TeamAiIni, ScenarioOverridesKeepPositions) {
               "UnknownAiTriggerEnable { trigger_id: \"Nope\" }]");
     EXPECT_EQ(r.structural_error("aimd.ini"), std::nullopt);
 
+    // S2's action 51 plays animation 0 (scripts S1 and S2 in list order).
+    const std::vector<std::string> anims{"TWLT", "ZAP"};
+    const auto roots = r.script_anim_class_roots([&](std::int32_t i) -> std::optional<std::string> {
+        if (i < 0 || static_cast<std::size_t>(i) >= anims.size()) return std::nullopt;
+        return anims[static_cast<std::size_t>(i)];
+    });
+    EXPECT_EQ(roots, (std::vector<std::string>{"TWLT"}));
+
     const auto view = r.fixed_resolution_view();
     EXPECT_EQ(view.scripts[0].name, "S1");
     EXPECT_TRUE(view.diagnostics.empty());
