@@ -51,11 +51,20 @@ TEST(AiLists, SavedForms) {
 }
 
 TEST(AudioDefinitions, ThemesMergeAndColumns) {
-    std::vector<ThemeEntry> catalogue{{"Grinder", "grinder.wav", true, false, true}};
-    const std::vector<ThemeEntry> base{{"GRINDER", "g.wav", true, false, true},
-                                       {"Bully", "bully.wav", true, true, true},
-                                       {"Missing", "m.wav", true, false, false},
-                                       {"Quiet", "q.wav", false, false, true}};
+    auto theme = [](std::string name, std::string sound, bool normal, bool repeat, bool available) {
+        ThemeEntry t;
+        t.name = std::move(name);
+        t.sound = std::move(sound);
+        t.normal = normal;
+        t.repeat = repeat;
+        t.available = available;
+        return t;
+    };
+    std::vector<ThemeEntry> catalogue{theme("Grinder", "grinder.wav", true, false, true)};
+    const std::vector<ThemeEntry> base{theme("GRINDER", "g.wav", true, false, true),
+                                       theme("Bully", "bully.wav", true, true, true),
+                                       theme("Missing", "m.wav", true, false, false),
+                                       theme("Quiet", "q.wav", false, false, true)};
     merge_base_themes(catalogue, base);
     ASSERT_EQ(catalogue.size(), 2u);
     EXPECT_EQ(catalogue[1].name, "Bully");

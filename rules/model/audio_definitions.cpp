@@ -21,11 +21,11 @@ std::int32_t theme_index_by_name(const std::vector<ThemeEntry>& themes, std::str
 
 void merge_base_themes(std::vector<ThemeEntry>& catalogue, const std::vector<ThemeEntry>& base) {
     for (const auto& entry : base) {
-        if (!entry.normal || !entry.found) continue;
+        if (!entry.normal || !entry.available) continue;
         if (theme_index_by_name(catalogue, entry.name) >= 0) continue;
         ThemeEntry copy = entry;
         copy.normal = true;
-        copy.found = true;
+        copy.available = true;
         catalogue.push_back(std::move(copy));
     }
 }

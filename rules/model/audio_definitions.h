@@ -19,17 +19,22 @@ namespace zarnik::rules::model {
 
 struct ThemeEntry {
     std::string name;
-    std::string file;
+    std::string sound;         // "Sound", leading '#' and '$' removed
+    std::string display_name;  // "Name", read for normal themes only
+    std::optional<std::string> side;
+    std::uint32_t duration = 0;  // whole seconds, set by the availability scan
+    std::int32_t scenario = 0;
     bool normal = true;
     bool repeat = false;
-    bool found = false;
+    bool available = false;  // set by the availability scan
+    friend bool operator==(const ThemeEntry&, const ThemeEntry&) = default;
 };
 
 // The index of the first theme whose name equals the name (ASCII case
 // ignored), or -1; an empty name or catalogue gives -1.
 std::int32_t theme_index_by_name(const std::vector<ThemeEntry>& themes, std::string_view name);
-// Appends the base game's playable themes (normal, found, not yet named in
-// the catalogue) at its end, marked normal and found.
+// Appends the base game's playable themes (normal, available, not yet named
+// in the catalogue) at its end, marked normal and available.
 void merge_base_themes(std::vector<ThemeEntry>& catalogue, const std::vector<ThemeEntry>& base);
 
 inline constexpr std::string_view kAudioDefinitionsTarget = "zarnik_rules::rules::audio_definitions";
