@@ -63,30 +63,32 @@ const Reference& VoxelModelPlan::reference_at(PlanId r) const {
     return references[r];
 }
 
-PlanId VoxelModelPlan::condition(const Condition& c) {
-    if (condition_index_.size() != conditions.size()) {
-        condition_index_.clear();
-        for (std::size_t i = 0; i < conditions.size(); ++i) condition_index_.emplace(conditions[i], static_cast<PlanId>(i));
+namespace {
+
+// Interns a value: its id when an equal one is held, else the next id. The
+// index is a cache, rebuilt when its size differs from the sequence's.
+template <typename T>
+PlanId intern(std::vector<T>& values, std::map<T, PlanId>& index, const T& value, std::string_view space) {
+    if (index.size() != values.size()) {
+        index.clear();
+        for (std::size_t i = 0; i < values.size(); ++i) index.emplace(values[i], static_cast<PlanId>(i));
     }
-    if (auto it = condition_index_.find(c); it != condition_index_.end()) return it->second;
-    ZARNIK_ASSERT(conditions.size() < kIdSpace, "voxel condition identity space");
-    const auto id = static_cast<PlanId>(conditions.size());
-    conditions.push_back(c);
-    condition_index_.emplace(c, id);
+    if (auto it = index.find(value); it != index.end()) return it->second;
+    if (values.size() >= kIdSpace) util::fatal(space);
+    const auto id = static_cast<PlanId>(values.size());
+    values.push_back(value);
+    index.emplace(value, id);
     return id;
 }
 
+}  // namespace
+
+PlanId VoxelModelPlan::condition(const Condition& c) {
+    return intern(conditions, condition_index_, c, "voxel condition identity space");
+}
+
 PlanId VoxelModelPlan::reference(const Reference& r) {
-    if (reference_index_.size() != references.size()) {
-        reference_index_.clear();
-        for (std::size_t i = 0; i < references.size(); ++i) reference_index_.emplace(references[i], static_cast<PlanId>(i));
-    }
-    if (auto it = reference_index_.find(r); it != reference_index_.end()) return it->second;
-    ZARNIK_ASSERT(references.size() < kIdSpace, "voxel reference identity space");
-    const auto id = static_cast<PlanId>(references.size());
-    references.push_back(r);
-    reference_index_.emplace(r, id);
-    return id;
+    return intern(references, reference_index_, r, "voxel reference identity space");
 }
 
 PlanId VoxelModelPlan::negate(PlanId c) {
