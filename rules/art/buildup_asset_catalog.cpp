@@ -1,8 +1,10 @@
 #include "rules/art/buildup_asset_catalog.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 
+#include "rules/art/shp_names.h"
 #include "util/classic/x87.h"
 #include "util/text/ascii.h"
 
@@ -26,6 +28,42 @@ bool BuildupAssetCatalog::has_buildup(std::string_view name) const {
 std::int32_t BuildupAssetCatalog::sell_rate(std::string_view name) const {
     auto it = sell_rates.find(util::text::ascii::upper(name));
     return it == sell_rates.end() ? control(name).rate : it->second;
+}
+
+BuildupAssetCatalog BuildupAssetCatalog::bind(std::span<const BuildupBuilding> buildings, BuildupArtSource& source,
+                                              std::string_view theater_name, double general_buildup_time,
+                                              bool ozzar) {
+    namespace bc = buildup_asset_catalog;
+    BuildupAssetCatalog catalog;
+    for (const auto& b : buildings) {
+        if (!b.buildup) continue;
+        auto [first, second] = art_data::building_shp_names(*b.buildup, theater_name);
+        std::int32_t frames = 0;
+        if (!b.declares_picture) {
+            auto bytes = source.read_noting(first);
+            if (!bytes) bytes = source.read_noting(second);
+            const auto count = bytes ? bc::shp_header_frame_count(*bytes) : std::nullopt;
+            if (!count) continue;
+            frames = *count;
+        } else {
+            const std::string replaced[] = {std::move(first), std::move(second)};
+            const auto header = source.buildup_picture_frames(b.image, b.id, *b.buildup + ".png", replaced);
+            if (!header || !*header) continue;
+            frames = static_cast<std::int32_t>(std::min<std::uint32_t>(**header, 32767));
+        }
+        if (ozzar) {
+            const std::int32_t steps = bc::buildup_steps(frames, b.gate, b.gate_stages);
+            const double buildup_time = b.ozzar_buildup_time.value_or(general_buildup_time);
+            const double sell_time = b.ozzar_sell_time.value_or(buildup_time);
+            const std::int32_t rate = steps > 0 ? bc::ozzar_buildup_frames(steps, buildup_time) : 1;
+            const std::int32_t sell = steps > 0 ? bc::ozzar_buildup_frames(steps, sell_time) : 1;
+            catalog.store(b.id, {0, steps, rate}, sell);
+        } else {
+            catalog.store(b.id, bc::buildup_control(frames, b.gate, b.gate_stages, general_buildup_time), std::nullopt);
+        }
+    }
+    catalog.folder_files = source.take_noted();
+    return catalog;
 }
 
 void BuildupAssetCatalog::store(std::string_view type_id, BuildupControl c, std::optional<std::int32_t> sell) {

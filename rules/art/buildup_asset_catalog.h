@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zarnik::rules::art {
 
@@ -19,6 +20,38 @@ struct BuildupControl {
     std::int32_t frames = 0;  // build-up steps
     std::int32_t rate = 0;    // build-up time × 900 / steps
     friend bool operator==(const BuildupControl&, const BuildupControl&) = default;
+};
+
+// One building type as the bind reads it, with its resolved art entry.
+struct BuildupBuilding {
+    std::string id;
+    std::string image;
+    bool gate = false;                         // "Gate"
+    std::optional<double> ozzar_buildup_time;  // the building's Ozzar "BuildupTime"
+    std::optional<double> ozzar_sell_time;     // "SellTime"
+    // From the art entry resolved for the ID and image; none without one.
+    std::optional<std::string> buildup;  // "Buildup"
+    std::int32_t gate_stages = 9;        // "GateStages"
+    bool declares_picture = false;
+};
+
+// Where the bind gets its files: the asset store with game-folder noting and
+// the declared HD pictures of the art registry.
+class BuildupArtSource {
+public:
+    virtual ~BuildupArtSource() = default;
+    // A file's bytes through the game-folder noting; none when missing.
+    virtual std::optional<std::vector<std::uint8_t>> read_noting(std::string_view name) = 0;
+    // The frame count of the build-up picture `picture` (declared without a
+    // size under the declared entry of the trimmed image, of the ID when the
+    // image is empty, else of the ID), noted as the replacement of
+    // `replaced`. Outer none: that entry declares no picture. Inner none: the
+    // header could not be read.
+    virtual std::optional<std::optional<std::uint32_t>> buildup_picture_frames(
+        std::string_view image, std::string_view id, std::string_view picture,
+        std::span<const std::string> replaced) = 0;
+    // The game-folder file names noted so far; the set is left empty.
+    virtual std::set<std::string> take_noted() = 0;
 };
 
 struct BuildupAssetCatalog {
@@ -31,6 +64,11 @@ struct BuildupAssetCatalog {
     bool has_buildup(std::string_view name) const;
     // The sell rate, else the control's rate.
     std::int32_t sell_rate(std::string_view name) const;
+
+    // Binds every building in type order. `ozzar` is the thread's Ozzar
+    // reading mode, decided by the caller.
+    static BuildupAssetCatalog bind(std::span<const BuildupBuilding> buildings, BuildupArtSource& source,
+                                    std::string_view theater_name, double general_buildup_time, bool ozzar);
 
     // Stores the control (and, under Ozzar, the sell rate) of one building,
     // replacing an earlier one under the same key.

@@ -5,6 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "testsupport/x87_hardware.h"
@@ -82,6 +85,80 @@ TEST(BuildupAssetCatalog, QueriesAndHeader) {
     EXPECT_EQ(bc::shp_header_frame_count(shp), static_cast<std::int16_t>(0xFF19));
     shp.pop_back();
     EXPECT_EQ(bc::shp_header_frame_count(shp), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zarnik::rules::art
+
+namespace zarnik::rules::art {
+namespace {
+
+class FakeBuildupSource : public BuildupArtSource {
+public:
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    std::map<std::string, std::optional<std::uint32_t>> pictures;  // by image
+    std::set<std::string> noted;
+    std::vector<std::string> asked;
+
+    std::optional<std::vector<std::uint8_t>> read_noting(std::string_view name) override {
+        asked.emplace_back(name);
+        auto it = files.find(std::string(name));
+        if (it == files.end()) return std::nullopt;
+        noted.insert(std::string(name));
+        return it->second;
+    }
+    std::optional<std::optional<std::uint32_t>> buildup_picture_frames(std::string_view image, std::string_view,
+                                                                       std::string_view picture,
+                                                                       std::span<const std::string> replaced) override {
+        auto it = pictures.find(std::string(image));
+        if (it == pictures.end()) return std::nullopt;
+        noted.insert(std::string(picture) + " for " + replaced[0] + "," + replaced[1]);
+        return it->second;
+    }
+    std::set<std::string> take_noted() override { return std::exchange(noted, {}); }
+};
+
+std::vector<std::uint8_t> shp_header(std::uint16_t frames, std::size_t size = 8) {
+    std::vector<std::uint8_t> b(size, 0);
+    if (size >= 8) {
+        b[6] = static_cast<std::uint8_t>(frames);
+        b[7] = static_cast<std::uint8_t>(frames >> 8);
+    }
+    return b;
+}
+
+TEST(BuildupAssetCatalog, BindClassicAndOzzar) {
+    FakeBuildupSource src;
+    src.files["GTPOWRMK.SHP"] = shp_header(25);  // the theater-lettered name wins
+    src.files["GGYARDMK.SHP"] = shp_header(40);  // only the generic name exists
+    src.files["SHORTMK.SHP"] = shp_header(5, 7);
+    src.pictures["HDBLD"] = 40000;
+    std::vector<BuildupBuilding> b(6);
+    b[0] = {"gapowr", "GAPOWR", false, std::nullopt, std::nullopt, "gapowrmk", 9, false};
+    b[1] = {"GAYARD", "GAYARD", false, std::nullopt, 2.0, "GAYARDMK", 9, false};
+    b[2] = {"SHORT", "SHORT", false, std::nullopt, std::nullopt, "SHORTMK", 9, false};
+    b[3] = {"NOART", "NOART", false, std::nullopt, std::nullopt, std::nullopt, 9, false};
+    b[4] = {"GATE", "GATE", true, std::nullopt, std::nullopt, "GAPOWRMK", 9, false};
+    b[5] = {"HDBLD", "HDBLD", false, std::nullopt, std::nullopt, "HDMK", 9, true};
+
+    const BuildupAssetCatalog classic = BuildupAssetCatalog::bind(b, src, "temperate", 0.06, false);
+    EXPECT_EQ(classic.control("GAPOWR"), (BuildupControl{0, 12, 4}));
+    EXPECT_EQ(classic.control("gayard"), (BuildupControl{0, 20, 2}));
+    EXPECT_FALSE(classic.has_buildup("SHORT"));
+    EXPECT_EQ(classic.sell_rate("SHORT"), 0);
+    EXPECT_FALSE(classic.has_buildup("NOART"));
+    EXPECT_EQ(classic.control("GATE").frames, 10);
+    EXPECT_EQ(classic.control("HDBLD").frames, 32767 / 2);
+    EXPECT_TRUE(classic.sell_rates.empty());
+    EXPECT_TRUE(classic.folder_files.contains("HDMK.png for HDMK.SHP,HGMK.SHP"));
+    EXPECT_TRUE(classic.folder_files.contains("GTPOWRMK.SHP"));
+
+    const BuildupAssetCatalog ozzar = BuildupAssetCatalog::bind(b, src, "temperate", 0.06, true);
+    EXPECT_EQ(ozzar.control("GAPOWR"), (BuildupControl{0, 12, 4}));
+    EXPECT_EQ(ozzar.sell_rate("GAPOWR"), 4);
+    const auto yard = ozzar.control("GAYARD");
+    EXPECT_EQ(yard.rate, buildup_asset_catalog::ozzar_buildup_frames(20, 0.06));
+    EXPECT_EQ(ozzar.sell_rate("GAYARD"), buildup_asset_catalog::ozzar_buildup_frames(20, 2.0));
 }
 
 }  // namespace
