@@ -13,6 +13,7 @@
 #include "rules/rules_log.h"
 #include "util/text/ascii.h"
 #include "util/text/unicode_case.h"
+#include "util/text/utf8.h"
 
 namespace zarnik::rules::art {
 
@@ -290,6 +291,37 @@ BuildingHiddenOccupancyProfile ArtRegistry::building_hidden_occupancy_profile(st
     p.can_hide_things = can_hide_things(type_name);
     p.occupy_height = occupy_height(image);
     return p;
+}
+
+ResolvedObjectArt ArtRegistry::resolve_object_art(std::string_view type_id, std::string_view image) const {
+    ResolvedObjectArt out;
+    std::string id = util::text::unicode_upper(type_id);
+    const std::string_view trimmed = util::text::utf8::trim(image);
+    out.art_key = trimmed.empty() ? id : util::text::unicode_upper(trimmed);
+    const ArtEntry* by_key = get(out.art_key);
+    const std::string_view own_image = by_key && by_key->image ? util::text::utf8::trim(*by_key->image) : "";
+    out.image_id = own_image.empty() ? out.art_key : util::text::unicode_upper(own_image);
+    out.entry = by_key ? by_key : get(id);
+    return out;
+}
+
+std::string ArtRegistry::resolve_effective_image_id(std::string_view type_id, std::string_view image) const {
+    return resolve_object_art(type_id, image).image_id;
+}
+
+const ArtEntry* ArtRegistry::resolve_metadata_entry(std::string_view type_id, std::string_view image) const {
+    const std::string_view trimmed = util::text::utf8::trim(image);
+    if (const ArtEntry* e = get(trimmed.empty() ? type_id : trimmed)) return e;
+    return get(type_id);
+}
+
+const std::vector<ObjectImageLoad>* ArtRegistry::anim_image_loads(std::string_view name) const {
+    auto it = anim_image_states_.find(ascii::upper(name));
+    return it == anim_image_states_.end() ? nullptr : &it->second.shp_loads;
+}
+
+void ArtRegistry::set_anim_image_state(std::string_view name, ObjectImageState state) {
+    anim_image_states_.insert_or_assign(ascii::upper(name), std::move(state));
 }
 
 std::vector<std::pair<std::string_view, const ArtEntry*>> ArtRegistry::iter_entries() const {

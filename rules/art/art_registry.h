@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "rules/art/infantry_sequence.h"
+#include "rules/art/object_image.h"
 #include "rules/ini/ini_parser.h"
 #include "rules/ini/section_reader.h"
 #include "util/save/lookup_hash.h"
@@ -100,6 +101,13 @@ struct BuildingHiddenOccupancyProfile {
     friend bool operator==(const BuildingHiddenOccupancyProfile&, const BuildingHiddenOccupancyProfile&) = default;
 };
 
+// A type's art section and drawn image, resolved from its ID and rules image.
+struct ResolvedObjectArt {
+    std::string art_key;   // upper case
+    std::string image_id;  // upper case
+    const ArtEntry* entry = nullptr;
+};
+
 class ArtRegistry {
 public:
     template <typename V>
@@ -128,6 +136,16 @@ public:
     std::vector<std::pair<std::string_view, const ArtEntry*>> iter_entries() const;
     std::size_t size() const { return entries_.size(); }
 
+    ResolvedObjectArt resolve_object_art(std::string_view type_id, std::string_view image) const;
+    std::string resolve_effective_image_id(std::string_view type_id, std::string_view image) const;
+    const ArtEntry* resolve_metadata_entry(std::string_view type_id, std::string_view image) const;
+
+    // The SHP loads of an animation's image state (ASCII-upper-cased name),
+    // or none when the animation has no state here.
+    const std::vector<ObjectImageLoad>* anim_image_loads(std::string_view name) const;
+    // Files the image state of an animation type under its ASCII-upper-cased name.
+    void set_anim_image_state(std::string_view name, ObjectImageState state);
+
 private:
     NameMap<ArtEntry> entries_;
     NameMap<std::string> entry_names_;
@@ -136,6 +154,7 @@ private:
     std::unordered_map<std::string, bool> hide_permission_;
     std::unordered_map<std::string, std::int32_t> occupancy_heights_;
     std::unordered_map<std::string, std::pair<bool, bool>> theater_flags_;
+    std::unordered_map<std::string, ObjectImageState> anim_image_states_;
 };
 
 // The key of an image entry for a name: ASCII names upper-cased in ASCII,
