@@ -217,6 +217,7 @@ ArtRegistry ArtRegistry::from_ini(const ini::IniFile& art, ini::ReadContext cont
         if (!state.image.empty()) {
             flags = {ini::read_bool(in, "Theater", state.theater), ini::read_bool(in, "NewTheater", state.new_theater)};
         }
+        r.anim_configs_.insert(ascii::upper(name), parse_anim_runtime_config(in));
         r.hide_permission_.insert_or_assign(upper, entry.can_hide_things);
         r.occupancy_heights_.insert_or_assign(upper, entry.occupy_height);
         r.theater_flags_.insert_or_assign(upper, flags);
@@ -313,6 +314,16 @@ const ArtEntry* ArtRegistry::resolve_metadata_entry(std::string_view type_id, st
     const std::string_view trimmed = util::text::utf8::trim(image);
     if (const ArtEntry* e = get(trimmed.empty() ? type_id : trimmed)) return e;
     return get(type_id);
+}
+
+std::optional<AnimConfigHandle> ArtRegistry::anim_config_handle(std::string_view name) const {
+    if (std::ranges::none_of(name, ascii::is_lower)) return anim_configs_.handle(name);
+    return anim_configs_.handle(ascii::upper(name));
+}
+
+const AnimTypeRuntimeConfig* ArtRegistry::anim_runtime_config(std::string_view name) const {
+    if (std::ranges::none_of(name, ascii::is_lower)) return anim_configs_.get(name);
+    return anim_configs_.get(ascii::upper(name));
 }
 
 const std::vector<ObjectImageLoad>* ArtRegistry::anim_image_loads(std::string_view name) const {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "rules/art/anim_runtime_config.h"
 #include "rules/art/infantry_sequence.h"
 #include "rules/art/object_image.h"
 #include "rules/ini/ini_parser.h"
@@ -140,6 +141,12 @@ public:
     std::string resolve_effective_image_id(std::string_view type_id, std::string_view image) const;
     const ArtEntry* resolve_metadata_entry(std::string_view type_id, std::string_view image) const;
 
+    // Animation configurations, by name in any ASCII letter case.
+    std::optional<AnimConfigHandle> anim_config_handle(std::string_view name) const;
+    const AnimTypeRuntimeConfig* anim_runtime_config(std::string_view name) const;
+    AnimConfigs& anim_configs() { return anim_configs_; }
+    const AnimConfigs& anim_configs() const { return anim_configs_; }
+
     // The SHP loads of an animation's image state (ASCII-upper-cased name),
     // or none when the animation has no state here.
     const std::vector<ObjectImageLoad>* anim_image_loads(std::string_view name) const;
@@ -147,6 +154,7 @@ public:
     void set_anim_image_state(std::string_view name, ObjectImageState state);
 
 private:
+    AnimConfigs anim_configs_;
     NameMap<ArtEntry> entries_;
     NameMap<std::string> entry_names_;
     NameMap<ArtEntry> own_entries_;

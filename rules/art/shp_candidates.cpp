@@ -52,6 +52,7 @@ std::vector<std::string> effect_shp_candidates(bool skip_image_loads, const ArtR
             }
             return out;
         }
+        if (const auto* config = registry->anim_runtime_config(anim); config && !config->art_read) return {};
     }
     const std::string n = util::text::unicode_upper(anim);
     const std::string i = util::text::unicode_upper(image);

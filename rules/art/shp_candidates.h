@@ -21,10 +21,9 @@ std::vector<std::string> building_body_shp_candidates(const ArtRegistry* registr
                                                       std::string_view effective_image,
                                                       std::string_view theater_extension,
                                                       std::string_view theater_name);
-// An animation or effect: its image loads when the registry holds them, else
-// names from its theater flags. Animations whose configuration was made
-// without an art section are not told apart yet (their configurations are
-// not read here).
+// An animation or effect: its image loads when the registry holds them, none
+// when its configuration was made without an art section, else names from
+// its theater flags.
 std::vector<std::string> effect_shp_candidates(bool skip_image_loads, const ArtRegistry* registry,
                                                std::string_view anim, std::string_view image,
                                                std::string_view theater_extension, std::string_view theater_name);
