@@ -1,6 +1,7 @@
 #include "rules/art/art_registry.h"
 
 #include <algorithm>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -119,6 +120,7 @@ ArtEntry ArtEntry::read(SectionReader in, const ini::IniFile& art) {
     e.voxel = ini::read_bool(in, "Voxel", false);
     e.y_draw_offset = ini::read_int(in, "YDrawOffset", 0);
     e.x_draw_offset = ini::read_int(in, "XDrawOffset", 0);
+    e.building_anims = read_building_anims(in, art);
     if (in.is_present("Foundation")) {
         const std::string f = ini::read_string(in, "Foundation", "1x1", 32);
         e.foundation = f.size() <= 15 ? model::stock_row_by_name(f) : std::uint8_t{0};
@@ -176,6 +178,7 @@ ArtEntry ArtEntry::read(SectionReader in, const ini::IniFile& art) {
     e.remove_occupy = parse_numbered_cell_offsets(in, "RemoveOccupy");
     e.z_shape_point_move = ini::read_minmax(in, "ZShapePointMove", {0, 0});
     e.normal_z_adjust = ini::read_int(in, "NormalZAdjust", 0);
+    read_building_anim_power(in, e.building_anim_power);
     e.gate_stages = ini::read_int(in, "GateStages", 9);
     const auto anim_frames = [&](std::string_view key, IntTriple def) {
         return ini::read_int_fields_present(in, key, 64, std::optional<IntTriple>(def), def).value_or(def);
@@ -333,6 +336,21 @@ const std::vector<ObjectImageLoad>* ArtRegistry::anim_image_loads(std::string_vi
 
 void ArtRegistry::set_anim_image_state(std::string_view name, ObjectImageState state) {
     anim_image_states_.insert_or_assign(ascii::upper(name), std::move(state));
+}
+
+std::vector<std::string> ArtRegistry::building_anim_roots() const {
+    std::set<std::string> names;
+    for (const auto& [upper, name] : entry_names_) {
+        const ArtEntry* e = exact_entry(name);
+        if (!e) continue;
+        for (const auto& c : e->building_anims) {
+            if (!c.name.empty()) names.insert(ascii::upper(c.name));
+            for (const auto* v : {&c.damaged, &c.garrisoned}) {
+                if (*v && !(*v)->name.empty()) names.insert(ascii::upper((*v)->name));
+            }
+        }
+    }
+    return {names.begin(), names.end()};
 }
 
 std::vector<std::pair<std::string_view, const ArtEntry*>> ArtRegistry::iter_entries() const {

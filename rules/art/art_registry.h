@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "rules/art/anim_runtime_config.h"
+#include "rules/art/building_anims.h"
 #include "rules/art/infantry_sequence.h"
 #include "rules/art/object_image.h"
 #include "rules/ini/ini_parser.h"
@@ -60,6 +61,8 @@ struct ArtEntry {
     bool new_theater = false, theater = false, scorch = false, crater = false, force_big_craters = false,
          voxel = false;
     std::int32_t y_draw_offset = 0, x_draw_offset = 0;
+    std::vector<BuildingAnimConfig> building_anims;
+    BuildingAnimPower building_anim_power{};
     std::optional<std::uint8_t> foundation;  // stock row
     std::optional<std::string> bib_shape;
     std::optional<std::string> palette;  // lower case
@@ -136,6 +139,8 @@ public:
     // (upper-cased name, entry) of every ordinary section, in map order.
     std::vector<std::pair<std::string_view, const ArtEntry*>> iter_entries() const;
     std::size_t size() const { return entries_.size(); }
+    // Every animation name of the building records, ASCII upper case, sorted, once each.
+    std::vector<std::string> building_anim_roots() const;
 
     ResolvedObjectArt resolve_object_art(std::string_view type_id, std::string_view image) const;
     std::string resolve_effective_image_id(std::string_view type_id, std::string_view image) const;
