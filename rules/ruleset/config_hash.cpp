@@ -1,6 +1,7 @@
 #include "rules/ruleset/config_hash.h"
 
 #include <bit>
+#include <map>
 #include <fmt/format.h>
 
 #include "rules/model/rule_set.h"
@@ -126,10 +127,47 @@ const std::array<std::string_view, kConfigGroupCount> kConfigGroupTags = {
 
 void ConfigStream::real(double v) { real_bits(std::bit_cast<std::uint64_t>(v)); }
 
+TypeKey type_key(std::uint32_t category, std::string_view name) {
+    TypeKey key{category, std::string(name)};
+    for (char& c : key.upper_name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
+}
+
 namespace {
+
+// Every object type's value under its type key, the later type winning.
+template <typename Project>
+auto per_type_map(const model::RuleSet& rules, Project project) {
+    using Value = std::remove_cvref_t<std::invoke_result_t<Project&, const model::ObjectType&>>;
+    std::map<TypeKey, Value> map;
+    for (const model::ObjectType& t : rules.object_types)
+        map.insert_or_assign(type_key(static_cast<std::uint32_t>(t.category), t.id), project(t));
+    return map;
+}
+
+template <typename Value, typename F>
+void type_map(ConfigStream& out, const std::map<TypeKey, Value>& map, F&& value) {
+    out.u64(map.size());
+    for (const auto& [key, v] : map) {
+        out.u64(key.category);
+        out.string(key.upper_name);
+        value(v);
+    }
+}
 
 // The tag of catalogue group `index`.
 constexpr std::string_view group(std::size_t index) { return kConfigGroupTags[index]; }
+
+// Group 7: the three mind-control sounds, then every type's MindClearedSound.
+void mind_control_sounds(const model::RuleSet& rules, ConfigStream& out) {
+    out.tag(group(7));
+    for (const auto& sound : rules.mind_control_sounds) out.option_string(sound);
+    const auto map = per_type_map(rules, [](const model::ObjectType& t) -> const std::optional<std::string>& {
+        return t.mind_cleared_sound;
+    });
+    type_map(out, map, [&](const std::optional<std::string>& v) { out.option_string(v); });
+}
 
 // Group 21: every country in rule-set order with its Name and ParentCountry.
 void country_parents(const model::RuleSet& rules, ConfigStream& out) {
@@ -164,10 +202,15 @@ void write_config_stream(const model::RuleSet& rules, HashSink& sink) {
     out.u64(rules.layer_content_hash);
 
     out.tag(group(2));  // the independent high bridge deck: a version marker alone
+    mind_control_sounds(rules, out);
     country_parents(rules, out);
     if (plays.ozzar) out.tag(group(29));  // the Ozzar side default behaviour
     out.tag(group(41));                   // rules build compatibility marker
     if (plays.ozzar) out.tag(group(42));
+    if (std::bit_cast<std::uint64_t>(rules.general.fog_regrowth_interval) != std::bit_cast<std::uint64_t>(0.05)) {
+        out.tag(group(68));
+        out.real(rules.general.fog_regrowth_interval);
+    }
     if (plays.moltar) out.tag(group(86));
     if (plays.moltar_fixes == 1) out.tag(group(87));
     behaviour_markers(rules.general, out);

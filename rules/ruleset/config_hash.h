@@ -136,6 +136,16 @@ private:
     HashSink* sink_;
 };
 
+// A type key: (category index, ASCII upper-cased name). Per-type maps are
+// ordered by it, so the stream is equal on every build whatever order the
+// rule set's hash maps keep; of two types with one key the later one wins.
+struct TypeKey {
+    std::uint32_t category = 0;
+    std::string upper_name;
+    friend auto operator<=>(const TypeKey&, const TypeKey&) = default;
+};
+TypeKey type_key(std::uint32_t category, std::string_view name);
+
 // The catalogue of feature groups, in stream order (index 0 is the root tag).
 inline constexpr std::size_t kConfigGroupCount = 113;
 extern const std::array<std::string_view, kConfigGroupCount> kConfigGroupTags;

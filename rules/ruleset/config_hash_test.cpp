@@ -34,13 +34,28 @@ model::RuleSet full_fixture() {
     rules.extension_plays.moltar_fixes = 1;
     rules.general.building_production_queue = true;
     rules.general.collapse_isolated_fences = false;
+    rules.mind_control_sounds = {std::string("Vashko"), std::nullopt, std::string("Overload")};
+    const std::vector<std::tuple<model::ObjectCategory, const char*, std::optional<std::string>>> types = {
+        {model::ObjectCategory::Building, "zbase", "zap"},
+        {model::ObjectCategory::Infantry, "gi", "one"},
+        {model::ObjectCategory::Infantry, "GI", std::nullopt},
+        {model::ObjectCategory::Vehicle, "Tank", "t"},
+        {model::ObjectCategory::Infantry, "E1", "e"}};
+    for (const auto& [category, name, sound] : types) {
+        model::ObjectType t;
+        t.category = category;
+        t.id = name;
+        t.mind_cleared_sound = sound;
+        rules.object_types.push_back(std::move(t));
+    }
+    rules.general.fog_regrowth_interval = 0.1;
     return rules;
 }
 
 TEST(ConfigHash, GoldenValuesFromTheIndependentTranscription) {
     // rules/tools/config_hash_golden.py writes the same streams from their description.
-    EXPECT_EQ(simulation_config_hash(model::RuleSet{}), 0x9e64d3374aa5b8a8ULL);
-    EXPECT_EQ(simulation_config_hash(full_fixture()), 0xc1df5efd5a32b435ULL);
+    EXPECT_EQ(simulation_config_hash(model::RuleSet{}), 0xbb37df136f474020ULL);
+    EXPECT_EQ(simulation_config_hash(full_fixture()), 0x04fef53705a48771ULL);
 }
 
 TEST(ConfigHash, StreamStartsWithTheRootTagAndTheLayerHash) {
@@ -64,25 +79,26 @@ TEST(ConfigHash, GroupsFollowTheCatalogueAndTheirConditions) {
     };
     const std::vector<Case> cases = {
         {"every switch off, behaviour defaults", [](model::RuleSet&) {},
-         {"independent-high-bridge-deck-v6", "country-parent-v1", "rules-build-compatibility-v1",
+         {"independent-high-bridge-deck-v6", "mind-control-sound-references-v1", "country-parent-v1", "rules-build-compatibility-v1",
           "no-collapse-isolated-fences", "no-collapse-detached-bridges", "no-pause-uncaptured-tech-anims",
           "no-stop-sold-gattling-sound", "no-alternate-single-burst-unit-sides", "no-unselectable-spawned-aircraft",
           "no-reset-scenario-screen-shake", "no-clear-held-scroll-keys-on-pause"}},
         {"Ozzar, Moltar and its fixes",
          [](model::RuleSet& r) {
              r.extension_plays = {.ozzar = true, .moltar = true, .moltar_fixes = 1};
+             r.general.fog_regrowth_interval = -0.0;
              r.general.building_production_queue = true;
              r.general.collapse_isolated_fences = false;
              r.general.clear_held_scroll_keys_on_pause = false;
          },
-         {"independent-high-bridge-deck-v6", "country-parent-v1", "ozzar-side-defaults-v1",
-          "rules-build-compatibility-v1", "ozzar-plays-v1", "moltar-features-v1", "moltar-fixes-v1",
+         {"independent-high-bridge-deck-v6", "mind-control-sound-references-v1", "country-parent-v1", "ozzar-side-defaults-v1",
+          "rules-build-compatibility-v1", "ozzar-plays-v1", "fog-regrowth-rate-v1", "moltar-features-v1", "moltar-fixes-v1",
           "building-production-queue", "no-collapse-detached-bridges", "no-pause-uncaptured-tech-anims",
           "no-stop-sold-gattling-sound", "no-alternate-single-burst-unit-sides", "no-unselectable-spawned-aircraft",
           "no-reset-scenario-screen-shake"}},
         {"a fixes state other than 1 writes no fixes tag",
          [](model::RuleSet& r) { r.extension_plays.moltar_fixes = 2; },
-         {"independent-high-bridge-deck-v6", "country-parent-v1", "rules-build-compatibility-v1",
+         {"independent-high-bridge-deck-v6", "mind-control-sound-references-v1", "country-parent-v1", "rules-build-compatibility-v1",
           "no-collapse-isolated-fences", "no-collapse-detached-bridges", "no-pause-uncaptured-tech-anims",
           "no-stop-sold-gattling-sound", "no-alternate-single-burst-unit-sides", "no-unselectable-spawned-aircraft",
           "no-reset-scenario-screen-shake", "no-clear-held-scroll-keys-on-pause"}},
@@ -134,6 +150,21 @@ TEST(ConfigHash, CountryParentsFollowRuleSetOrder) {
                                       w("B"), f(0xff), f(0),   w("A"), f(0xff)};
     ASSERT_GE(rec.ops.end() - tag, static_cast<std::ptrdiff_t>(expected.size() + 1));
     EXPECT_EQ(std::vector<Op>(tag + 1, tag + 1 + static_cast<std::ptrdiff_t>(expected.size())), expected);
+}
+
+TEST(ConfigHash, PerTypeMapsAreOrderedByTypeKeyWithTheLaterTypeWinning) {
+    model::RuleSet forward = full_fixture();
+    model::RuleSet shuffled = forward;
+    // Types of different keys in another order: the same value.
+    std::swap(shuffled.object_types[0], shuffled.object_types[3]);
+    EXPECT_EQ(simulation_config_hash(forward), simulation_config_hash(shuffled));
+    // "gi" and "GI" share a key: which comes later decides.
+    model::RuleSet swapped = forward;
+    std::swap(swapped.object_types[1], swapped.object_types[2]);
+    EXPECT_NE(simulation_config_hash(forward), simulation_config_hash(swapped));
+    EXPECT_EQ(type_key(0, "gi"), type_key(0, "GI"));
+    EXPECT_LT(type_key(0, "ZZ"), type_key(1, "AA"));
+    EXPECT_EQ(type_key(2, "\xc3\xa9" "a").upper_name, "\xc3\xa9" "A");  // ASCII letters only
 }
 
 TEST(ConfigStream, EncodingsZeroExtendAndKeepRealBits) {

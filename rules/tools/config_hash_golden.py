@@ -6,6 +6,7 @@ writes each fixture's stream from its description, not from the C++ code.
 Run: python3 rules/tools/config_hash_golden.py
 """
 import os
+import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "util", "tools"))
@@ -56,11 +57,24 @@ FIXES = ["building-production-queue", "no-collapse-isolated-fences", "no-collaps
          "no-reset-scenario-screen-shake", "no-clear-held-scroll-keys-on-pause"]
 
 
-def config_hash(layer_hash, countries, ozzar, moltar, fixes_state, flags):
+def config_hash(layer_hash, countries, ozzar, moltar, fixes_state, flags, mc_sounds=(None, None, None),
+                types=(), fog=None):
     st = Stream()
     st.write(ROOT)
     st.fold(layer_hash)
     st.tag("independent-high-bridge-deck-v6")
+    st.tag("mind-control-sound-references-v1")
+    for snd in mc_sounds:
+        st.option(snd)
+    # (category, upper-cased name) -> MindClearedSound; the later type wins.
+    by_key = {}
+    for category, name, sound in types:
+        by_key[(category, name.upper().encode())] = sound
+    st.fold(len(by_key))
+    for (category, upper), sound in sorted(by_key.items()):
+        st.fold(category)
+        st.string(upper.decode())
+        st.option(sound)
     st.tag("country-parent-v1")
     st.fold(len(countries))
     for name, ui, parent in countries:
@@ -72,6 +86,9 @@ def config_hash(layer_hash, countries, ozzar, moltar, fixes_state, flags):
     st.tag("rules-build-compatibility-v1")
     if ozzar:
         st.tag("ozzar-plays-v1")
+    if fog is not None:
+        st.tag("fog-regrowth-rate-v1")
+        st.fold(struct.unpack("<Q", struct.pack("<d", fog))[0])
     if moltar:
         st.tag("moltar-features-v1")
     if fixes_state == 1:
@@ -90,7 +107,10 @@ def main():
     print("full: 0x%016x" % config_hash(
         0x0123456789abcdef,
         [("Americans", "Name:Americans", ""), ("Zed", None, "Americans")],
-        True, True, 1, [True, False] + [True] * 7))
+        True, True, 1, [True, False] + [True] * 7,
+        ("Vashko", None, "Overload"),
+        [(3, "zbase", "zap"), (0, "gi", "one"), (0, "GI", None), (1, "Tank", "t"), (0, "E1", "e")],
+        0.1))
 
 
 if __name__ == "__main__":
