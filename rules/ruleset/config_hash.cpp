@@ -1,7 +1,8 @@
 #include "rules/ruleset/config_hash.h"
 
 #include <bit>
-#include <map>
+#include <algorithm>
+#include <vector>
 #include <fmt/format.h>
 
 #include "rules/model/rule_set.h"
@@ -136,23 +137,38 @@ TypeKey type_key(std::uint32_t category, std::string_view name) {
 
 namespace {
 
-// Every object type's value under its type key, the later type winning.
+// Every object type's value under its type key, ordered by key; of types
+// with one key only the later one stays.
 template <typename Project>
 auto per_type_map(const model::RuleSet& rules, Project project) {
-    using Value = std::remove_cvref_t<std::invoke_result_t<Project&, const model::ObjectType&>>;
-    std::map<TypeKey, Value> map;
-    for (const model::ObjectType& t : rules.object_types)
-        map.insert_or_assign(type_key(static_cast<std::uint32_t>(t.category), t.id), project(t));
-    return map;
+    using Value = std::invoke_result_t<Project&, const model::ObjectType&>;
+    struct Row {
+        TypeKey key;
+        std::size_t order;
+        Value value;
+    };
+    std::vector<Row> rows;
+    rows.reserve(rules.object_types.size());
+    for (std::size_t i = 0; i < rules.object_types.size(); ++i) {
+        const model::ObjectType& t = rules.object_types[i];
+        rows.push_back(Row{type_key(static_cast<std::uint32_t>(t.category), t.id), i, project(t)});
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (const auto c = a.key <=> b.key; c != 0) return c < 0;
+        return a.order > b.order;  // the later type first, so it is the one kept
+    });
+    rows.erase(std::unique(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key == b.key; }),
+               rows.end());
+    return rows;
 }
 
-template <typename Value, typename F>
-void type_map(ConfigStream& out, const std::map<TypeKey, Value>& map, F&& value) {
-    out.u64(map.size());
-    for (const auto& [key, v] : map) {
-        out.u64(key.category);
-        out.string(key.upper_name);
-        value(v);
+template <typename Rows, typename F>
+void type_map(ConfigStream& out, const Rows& rows, F&& value) {
+    out.u64(rows.size());
+    for (const auto& row : rows) {
+        out.u64(row.key.category);
+        out.string(row.key.upper_name);
+        value(row.value);
     }
 }
 
@@ -163,10 +179,8 @@ constexpr std::string_view group(std::size_t index) { return kConfigGroupTags[in
 void mind_control_sounds(const model::RuleSet& rules, ConfigStream& out) {
     out.tag(group(7));
     for (const auto& sound : rules.mind_control_sounds) out.option_string(sound);
-    const auto map = per_type_map(rules, [](const model::ObjectType& t) -> const std::optional<std::string>& {
-        return t.mind_cleared_sound;
-    });
-    type_map(out, map, [&](const std::optional<std::string>& v) { out.option_string(v); });
+    const auto rows = per_type_map(rules, [](const model::ObjectType& t) { return &t.mind_cleared_sound; });
+    type_map(out, rows, [&](const std::optional<std::string>* v) { out.option_string(*v); });
 }
 
 // Group 21: every country in rule-set order with its Name and ParentCountry.
