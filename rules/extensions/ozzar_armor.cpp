@@ -106,7 +106,7 @@ bool ArmorCatalog::valid_saved_state() const {
         if (armors[i].name != kClassicArmors[i]) return false;
     }
     for (const ArmorDefinition& armor : armors) {
-        if (armor.name.size() >= 32) return false;
+        if (ini::ini_value::char_count(armor.name) >= 32) return false;
         if (armor.default_index && *armor.default_index >= armors.size()) return false;
     }
     return true;

@@ -36,7 +36,7 @@ struct Versus {
 };
 
 struct ArmorDefinition {
-    std::string name;                          // at most 31 bytes; compared ignoring ASCII case
+    std::string name;  // at most 31 characters; compared ignoring ASCII case
     std::optional<std::uint32_t> default_index;  // the armor whose entry a warhead copies
     Versus default_verses;
     ZARNIK_SAVED(ArmorDefinition, name, default_index, default_verses)

@@ -161,6 +161,11 @@ TEST(ArmorCatalog, RestoredCatalogsAreChecked) {
     EXPECT_FALSE(broken([](ArmorCatalog& c) { c.armors[5].name = "Heavy"; }));
     EXPECT_FALSE(broken([](ArmorCatalog& c) { c.armors[11].name.assign(32, 'x'); }));
     EXPECT_FALSE(broken([](ArmorCatalog& c) { c.armors[11].default_index = 12; }));
+    // Names are limited in characters, not bytes: 31 two-byte characters are fine.
+    std::string wide;
+    for (int i = 0; i < 31; ++i) wide += "\xc3\xa9";
+    EXPECT_TRUE(broken([&](ArmorCatalog& c) { c.armors[11].name = wide; }));
+    EXPECT_FALSE(broken([&](ArmorCatalog& c) { c.armors[11].name = wide + "\xc3\xa9"; }));
 
     OzzarWarheadVerses table;
     EXPECT_FALSE(table.valid_saved_state(good));  // one armor short
