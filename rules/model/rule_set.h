@@ -27,6 +27,7 @@
 #include <variant>
 #include <vector>
 
+#include "rules/extensions/switches.h"
 #include "rules/model/country_rules.h"
 #include "rules/model/general_rules.h"
 #include "rules/model/handles.h"
@@ -192,6 +193,11 @@ struct RuleSet {
     // Switches of the projection: Ozzar rules in force; Moltar costs in force.
     bool ozzar_rules = false;
     bool moltar_costs = false;
+    // The extension switches this projection decided, the classic launch
+    // flag, and the content hash of the processed layers it was built from.
+    extensions::ExtensionPlays extension_plays;
+    bool classic_launch = false;
+    std::uint64_t layer_content_hash = 0;
 
     std::uint64_t serial = 0;
 
