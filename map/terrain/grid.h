@@ -81,6 +81,7 @@ struct ResolvedTerrainGrid {
     std::vector<std::int16_t> native_tube_indices;
     std::vector<std::optional<std::int32_t>> tube_native_ids;
     std::uint16_t clear_tile_id = 0;
+    std::optional<std::vector<bool>> tile_burrowing_permissions;
     std::vector<TerrainTileAnimation> tile_animations;
 
     // Builds the grid of a map's cells. Fails when a cell lies past the
