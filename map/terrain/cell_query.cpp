@@ -44,7 +44,7 @@ NativeCellQuery NativeCellQuery::for_local_input(const ResolvedTerrainGrid& grid
     return NativeCellQuery(grid, isolated ? grid.shared_cell_dummy.fork_query_identity() : grid.shared_cell_dummy);
 }
 
-NativeCellIdentity NativeCellQuery::lookup(std::int16_t x, std::int16_t y) const {
+NativeCellIdentity NativeCellQuery::lookup_slow(std::int16_t x, std::int16_t y) const {
     const auto alloc = grid_->native_allocated ? &*grid_->native_allocated : nullptr;
     if (auto i = native_resolved_cell_index(grid_->width, grid_->height, alloc, grid_->cells.size(), x, y))
         return NativeCellIdentity::real(*i);

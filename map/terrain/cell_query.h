@@ -29,7 +29,16 @@ public:
     static NativeCellQuery for_local_input(const ResolvedTerrainGrid& grid, bool isolated);
     static NativeCellQuery isolated(const ResolvedTerrainGrid& grid) { return for_local_input(grid, true); }
 
-    NativeCellIdentity lookup(std::int16_t x, std::int16_t y) const;
+    NativeCellIdentity lookup(std::int16_t x, std::int16_t y) const {
+        // The direct path of an unmasked grid, kept inline for the hot callers.
+        const std::uint32_t w = grid_->width;
+        if (static_cast<std::uint32_t>(x) < w && static_cast<std::uint32_t>(y) < grid_->height && w <= kMaxGridSide &&
+            grid_->height <= kMaxGridSide && !grid_->native_allocated) {
+            const std::uint64_t i = std::uint64_t(static_cast<std::uint32_t>(y)) * w + static_cast<std::uint32_t>(x);
+            if (i < grid_->cells.size()) return NativeCellIdentity::real(i);
+        }
+        return lookup_slow(x, y);
+    }
     NativeCellIdentity lookup_world(std::int32_t wx, std::int32_t wy) const;
     std::pair<std::uint16_t, std::uint16_t> coord(const NativeCellIdentity& id) const;
     NativeCellIdentity neighbor(const NativeCellIdentity& id, std::uint8_t direction) const;
@@ -45,6 +54,7 @@ public:
     const ResolvedTerrainGrid& grid() const noexcept { return *grid_; }
 
 private:
+    NativeCellIdentity lookup_slow(std::int16_t x, std::int16_t y) const;
     NativeCellQuery(const ResolvedTerrainGrid& grid, SharedCellDummy dummy) : grid_(&grid), dummy_(std::move(dummy)) {}
     bool allocated_real(std::uint64_t index) const noexcept {
         return index < grid_->cells.size() && grid_->allocated(index);

@@ -8,8 +8,6 @@ namespace zarnik::map::terrain {
 
 namespace {
 
-std::uint64_t position_key(std::uint16_t x, std::uint16_t y) noexcept { return (std::uint64_t{y} << 16) | x; }
-
 const rules::model::LandTypeSemantics* rules_row(const TerrainBuildInputs& in, std::uint8_t land) noexcept {
     if (in.terrain_rules == nullptr || land > kMaxLandType) return nullptr;
     return &in.terrain_rules->rows[land];
@@ -60,9 +58,11 @@ std::expected<ResolvedTerrainGrid, TerrainError> ResolvedTerrainGrid::build(cons
     grid.width = static_cast<std::uint16_t>(w);
     grid.height = static_cast<std::uint16_t>(h);
 
-    std::unordered_map<std::uint64_t, std::size_t> by_position;
-    by_position.reserve(in.cells.size());
-    for (std::size_t i = 0; i < in.cells.size(); ++i) by_position[position_key(in.cells[i].x, in.cells[i].y)] = i;
+    // Position -> the last cell of the list there; both sides are at most 1024.
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> by_position(std::size_t{w} * h, kNone);
+    for (std::size_t i = 0; i < in.cells.size(); ++i)
+        by_position[std::size_t{in.cells[i].y} * w + in.cells[i].x] = static_cast<std::uint32_t>(i);
 
     std::unordered_map<std::uint64_t, TileMetadata> cache;
     const auto metadata = [&](std::uint16_t tile, std::uint8_t sub) -> const TileMetadata& {
@@ -81,8 +81,8 @@ std::expected<ResolvedTerrainGrid, TerrainError> ResolvedTerrainGrid::build(cons
             ResolvedTerrainCell c;
             c.rx = static_cast<std::uint16_t>(x);
             c.ry = static_cast<std::uint16_t>(y);
-            const auto found = by_position.find(position_key(c.rx, c.ry));
-            const files::MapCell* src = found == by_position.end() ? nullptr : &in.cells[found->second];
+            const std::uint32_t found = by_position[std::size_t{y} * w + x];
+            const files::MapCell* src = found == kNone ? nullptr : &in.cells[found];
             const std::int32_t t = src ? src->tile_index : 0;
             const std::uint8_t s = src ? src->sub_tile : 0;
             const bool invalid = src == nullptr || !has_tile(t) || (in.tile_count && std::uint32_t(t) >= *in.tile_count);

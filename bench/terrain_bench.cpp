@@ -1,0 +1,105 @@
+// Terrain: cell lookups against a plain array index, and the grid build of a
+// large map.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "map/terrain/cell_query.h"
+
+namespace {
+
+using zarnik::map::files::MapCell;
+using namespace zarnik::map::terrain;
+
+std::vector<MapCell> square_cells(std::uint16_t side) {
+    std::vector<MapCell> cells;
+    cells.reserve(std::size_t{side} * side);
+    for (std::uint16_t y = 0; y < side; ++y)
+        for (std::uint16_t x = 0; x < side; ++x)
+            cells.push_back(MapCell{static_cast<std::int32_t>((x * 7 + y) % 5000), x, y,
+                                    static_cast<std::uint8_t>(x & 3), static_cast<std::uint8_t>(y & 7), 0});
+    return cells;
+}
+
+const ResolvedTerrainGrid& grid_256() {
+    static const ResolvedTerrainGrid grid = [] {
+        const auto cells = square_cells(256);
+        TerrainBuildInputs in;
+        in.cells = cells;
+        return *ResolvedTerrainGrid::build(in);
+    }();
+    return grid;
+}
+
+// Positions mostly inside the map, one in sixteen outside it.
+std::vector<std::pair<std::int16_t, std::int16_t>> probe_positions() {
+    std::vector<std::pair<std::int16_t, std::int16_t>> out;
+    std::uint32_t s = 12345;
+    for (int i = 0; i < 4096; ++i) {
+        s = s * 1664525u + 1013904223u;
+        const auto x = static_cast<std::int16_t>((s >> 8) % 272) - 8;
+        const auto y = static_cast<std::int16_t>((s >> 20) % 272) - 8;
+        out.emplace_back(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+    }
+    return out;
+}
+
+void BM_TerrainLookup(benchmark::State& state) {
+    const auto& grid = grid_256();
+    const auto q = NativeCellQuery::isolated(grid);
+    const auto probes = probe_positions();
+    for (auto _ : state) {
+        std::uint64_t acc = 0;
+        for (const auto& [x, y] : probes) {
+            const auto id = q.lookup(x, y);
+            acc += id.real_index().value_or(1);
+        }
+        benchmark::DoNotOptimize(acc);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(probes.size()));
+}
+BENCHMARK(BM_TerrainLookup);
+
+// The peer: a bounds-tested index into a plain array, the fallback as a sentinel.
+void BM_PlainArrayIndex(benchmark::State& state) {
+    const std::int32_t w = 256;
+    const std::int32_t h = 256;
+    const std::vector<std::uint8_t> allocated(static_cast<std::size_t>(w * h), 1);
+    const auto probes = probe_positions();
+    for (auto _ : state) {
+        std::uint64_t acc = 0;
+        for (const auto& [x, y] : probes) {
+            const bool inside = x >= 0 && y >= 0 && x < w && y < h;
+            const std::size_t i = inside ? static_cast<std::size_t>(y * w + x) : 0;
+            acc += inside && allocated[i] ? i : 1;
+        }
+        benchmark::DoNotOptimize(acc);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(probes.size()));
+}
+BENCHMARK(BM_PlainArrayIndex);
+
+void BM_TerrainGridBuild1024(benchmark::State& state) {
+    const auto cells = square_cells(1024);
+    const TileMetadataSource tiles = [](std::uint16_t tile, std::uint8_t sub) {
+        TileMetadata m;
+        m.land_type = static_cast<std::uint8_t>(tile % 12);
+        m.slope_type = static_cast<std::uint8_t>((tile + sub) % 21);
+        m.has_ramp = m.slope_type != 0;
+        m.subtile_entry_valid = true;
+        m.tileset_index = static_cast<std::uint16_t>(tile / 20);
+        return m;
+    };
+    TerrainBuildInputs in;
+    in.cells = cells;
+    in.tiles = &tiles;
+    for (auto _ : state) {
+        auto grid = ResolvedTerrainGrid::build(in);
+        benchmark::DoNotOptimize(grid->cell_count());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(cells.size()));
+}
+BENCHMARK(BM_TerrainGridBuild1024)->Unit(benchmark::kMillisecond);
+
+}  // namespace
