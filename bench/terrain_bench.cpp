@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "map/terrain/cell_query.h"
+#include "map/terrain/zone_build.h"
 
 namespace {
 
@@ -101,5 +102,73 @@ void BM_TerrainGridBuild1024(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(cells.size()));
 }
 BENCHMARK(BM_TerrainGridBuild1024)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+namespace zone_build = zarnik::map::terrain::zone_build;
+
+// A 512 by 512 class map of blobs: land, water, beach and walls.
+struct ZoneMap {
+    std::vector<std::uint8_t> classes;
+    std::vector<std::uint8_t> levels;
+};
+const ZoneMap& zone_map() {
+    static const ZoneMap m = [] {
+        ZoneMap z;
+        z.classes.resize(512 * 512);
+        z.levels.assign(512 * 512, 0);
+        for (std::uint32_t y = 0; y < 512; ++y)
+            for (std::uint32_t x = 0; x < 512; ++x) {
+                const std::uint32_t h = ((x / 16) * 73856093u) ^ ((y / 16) * 19349663u);
+                z.classes[y * 512 + x] = static_cast<std::uint8_t>(std::array<int, 4>{0, 4, 3, 7}[h % 4]);
+            }
+        return z;
+    }();
+    return m;
+}
+
+void BM_ZoneBuild512(benchmark::State& state) {
+    const auto& m = zone_map();
+    for (auto _ : state) {
+        auto comp = zone_build::rebuild_node_indices(m.classes, m.levels, false, 512, 512);
+        benchmark::DoNotOptimize(comp.node_count);
+    }
+    state.SetItemsProcessed(state.iterations() * 512 * 512);
+}
+BENCHMARK(BM_ZoneBuild512);
+
+// The peer: breadth-first labelling of same-class four-neighbour components.
+void BM_BfsLabel512(benchmark::State& state) {
+    const auto& m = zone_map();
+    for (auto _ : state) {
+        std::vector<std::int32_t> label(512 * 512, 0);
+        std::vector<std::uint32_t> queue;
+        queue.reserve(512 * 512);
+        std::int32_t next = 0;
+        for (std::uint32_t s = 0; s < 512 * 512; ++s) {
+            if (m.classes[s] == 7 || label[s] != 0) continue;
+            label[s] = ++next;
+            queue.clear();
+            queue.push_back(s);
+            for (std::size_t q = 0; q < queue.size(); ++q) {
+                const std::uint32_t i = queue[q];
+                const std::uint32_t x = i % 512;
+                const std::uint32_t y = i / 512;
+                const std::uint32_t nb[4] = {x > 0 ? i - 1 : i, x < 511 ? i + 1 : i, y > 0 ? i - 512 : i,
+                                             y < 511 ? i + 512 : i};
+                for (const std::uint32_t j : nb)
+                    if (label[j] == 0 && m.classes[j] == m.classes[i]) {
+                        label[j] = next;
+                        queue.push_back(j);
+                    }
+            }
+        }
+        benchmark::DoNotOptimize(next);
+    }
+    state.SetItemsProcessed(state.iterations() * 512 * 512);
+}
+BENCHMARK(BM_BfsLabel512);
 
 }  // namespace
