@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 #include "map/terrain/cell_query.h"
@@ -170,5 +171,41 @@ void BM_BfsLabel512(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 512 * 512);
 }
 BENCHMARK(BM_BfsLabel512);
+
+}  // namespace
+
+namespace {
+
+using namespace zarnik::map::terrain;
+
+// Synchronisation of a 512 by 512 grid into its presentation copy with no,
+// one or every chunk written since the last one.
+void BM_TerrainSync(benchmark::State& state) {
+    const auto cells = square_cells(512);
+    TerrainBuildInputs in;
+    in.cells = cells;
+    auto live = *ResolvedTerrainGrid::build(in);
+    ResolvedTerrainGrid copy;
+    live.sync_into(copy);
+    const auto chunks = static_cast<std::uint64_t>(state.range(0));
+    for (auto _ : state) {
+        for (std::uint64_t c = 0; c < chunks; ++c) live.cells.index_mut(c * 256).variant ^= 1;
+        live.sync_into(copy);
+        benchmark::DoNotOptimize(copy.cells.size());
+    }
+}
+BENCHMARK(BM_TerrainSync)->Arg(0)->Arg(1)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+// The peer: memcpy of the same records (one chunk, or all of them; none for 0).
+void BM_MemcpyCells(benchmark::State& state) {
+    const std::size_t records = static_cast<std::size_t>(state.range(0)) * 256;
+    std::vector<std::uint8_t> src(std::max<std::size_t>(records, 1) * sizeof(ResolvedTerrainCell), 1);
+    std::vector<std::uint8_t> dst(src.size());
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), records * sizeof(ResolvedTerrainCell));
+        benchmark::DoNotOptimize(dst.data());
+    }
+}
+BENCHMARK(BM_MemcpyCells)->Arg(0)->Arg(1)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -98,6 +98,21 @@ void TerrainCells::refresh_hot() {
     hot_dirty_.clear();
 }
 
+void TerrainCells::sync_into(TerrainCells& dst) {
+    refresh_hot();
+    dst.refresh_hot();
+    cells_.sync_into_ranges(dst.cells_, [&](std::uint64_t start, std::uint64_t end) {
+        if (dst.hot_.size() != hot_.size() || (start == 0 && end == cells_.size())) {
+            dst.hot_ = hot_;
+            return;
+        }
+        const auto last = std::min<std::uint64_t>(end, hot_.size());
+        std::copy(hot_.begin() + static_cast<std::ptrdiff_t>(start), hot_.begin() + static_cast<std::ptrdiff_t>(last),
+                  dst.hot_.begin() + static_cast<std::ptrdiff_t>(start));
+    });
+    dst.shadow_.reset();
+}
+
 void TerrainCells::begin_shadow(std::uint64_t i) {
     shadow_.reset();
     if (i < cells_.size()) shadow_.emplace(i, cells_.index(i));

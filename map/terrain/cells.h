@@ -58,6 +58,10 @@ public:
     bool hot_all_dirty() const noexcept { return hot_all_dirty_; }
     const std::vector<std::uint64_t>& hot_dirty_indices() const noexcept { return hot_dirty_; }
 
+    // Makes `dst` equal to this storage, copying only the 256-record chunks
+    // written since the last synchronisation into the same destination.
+    void sync_into(TerrainCells& dst);
+
     // The committed records, for the grid's synchronisation and saving.
     const util::save::ChunkedVec<ResolvedTerrainCell>& committed() const noexcept { return cells_; }
     util::save::ChunkedVec<ResolvedTerrainCell>& committed_mut() noexcept { return cells_; }

@@ -76,7 +76,8 @@ bool apply_dynamic_cell_state(ResolvedTerrainGrid& grid, std::uint16_t rx, std::
                            c.final_sub_tile == state.final_sub_tile && c.variant == state.variant;
     state.write_into(c);
     widen_span(grid.level_span, c.level, c.bridge_facts);
-    if (!unchanged && i < grid.radar_color_valid.size()) grid.radar_color_valid[static_cast<std::size_t>(i)] = true;
+    if (!unchanged && i < grid.radar_color_valid->size())
+        grid.radar_color_valid.get_mut()[static_cast<std::size_t>(i)] = true;
     grid.cells.refresh_hot();
     return true;
 }

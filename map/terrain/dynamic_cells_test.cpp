@@ -47,13 +47,13 @@ TEST(DynamicTerrainCells, RecordsReplaceAndApplyInKeyOrder) {
     namespace sc = util::save::save_codec;
     EXPECT_EQ(*sc::deserialize<DynamicTerrainCells>(*sc::serialize(d)), d);
 
-    grid.radar_color_valid.assign(grid.cell_count(), false);
+    grid.radar_color_valid.get_mut().assign(grid.cell_count(), false);
     EXPECT_EQ(d.apply_to(grid), std::nullopt);
     EXPECT_EQ(grid.cells.hot_cell(1 * 6 + 5).level, 10);
     EXPECT_EQ(grid.cells.hot_cell(1 * 6 + 5).land_type, 2);
     EXPECT_EQ(grid.level_span.max, 10);
-    EXPECT_TRUE(grid.radar_color_valid[1 * 6 + 5]);   // new final tile
-    EXPECT_FALSE(grid.radar_color_valid[7 * 6 + 2]);  // same tile: presentation untouched
+    EXPECT_TRUE(grid.radar_color_valid.get()[1 * 6 + 5]);   // new final tile
+    EXPECT_FALSE(grid.radar_color_valid.get()[7 * 6 + 2]);  // same tile: presentation untouched
     EXPECT_EQ(grid.cells.index(7 * 6 + 2).slope_type, 4);
 }
 

@@ -40,6 +40,25 @@ const ResolvedTerrainCell* ResolvedTerrainGrid::cell(std::uint16_t x, std::uint1
     return cells.get(std::uint64_t{y} * width + x);
 }
 
+void ResolvedTerrainGrid::sync_into(ResolvedTerrainGrid& dst) {
+    dst.width = width;
+    dst.height = height;
+    dst.land_speed_costs = land_speed_costs;
+    dst.level_span = level_span;
+    dst.mutation_epoch = mutation_epoch;
+    dst.zone_types_cleared_by_user_load = zone_types_cleared_by_user_load;
+    dst.tube_facts = tube_facts;
+    if (dst.native_tube_indices != native_tube_indices) dst.native_tube_indices = native_tube_indices;
+    dst.tube_native_ids = tube_native_ids;
+    dst.clear_tile_id = clear_tile_id;
+    dst.tile_burrowing_permissions = tile_burrowing_permissions;
+    dst.tile_animations = tile_animations;
+    cells.sync_into(dst.cells);
+    if (dst.native_allocated != native_allocated) dst.native_allocated = native_allocated;
+    radar_color_valid.sync_into_changed(dst.radar_color_valid);
+    dst.shared_cell_dummy = shared_cell_dummy.fork_query_identity();
+}
+
 std::expected<ResolvedTerrainGrid, TerrainError> ResolvedTerrainGrid::build(const TerrainBuildInputs& in) {
     ResolvedTerrainGrid grid;
     if (in.shared_dummy) grid.shared_cell_dummy = *in.shared_dummy;
@@ -75,7 +94,8 @@ std::expected<ResolvedTerrainGrid, TerrainError> ResolvedTerrainGrid::build(cons
 
     std::vector<ResolvedTerrainCell> records;
     records.reserve(std::size_t{w} * h);
-    grid.radar_color_valid.reserve(std::size_t{w} * h);
+    std::vector<bool> radar_valid;
+    radar_valid.reserve(std::size_t{w} * h);
     for (std::uint32_t y = 0; y < h; ++y) {
         for (std::uint32_t x = 0; x < w; ++x) {
             ResolvedTerrainCell c;
@@ -131,7 +151,7 @@ std::expected<ResolvedTerrainGrid, TerrainError> ResolvedTerrainGrid::build(cons
             c.zone_type = zone_type_rule(c);
             c.ground_walk_blocked = c.canonical_ramp ? false : (usable ? c.base_ground_walk_blocked : m.ground_blocked);
             c.bridge_deck_level = c.level;
-            grid.radar_color_valid.push_back(m.subtile_entry_valid.value_or(false));
+            radar_valid.push_back(m.subtile_entry_valid.value_or(false));
             records.push_back(std::move(c));
         }
     }
@@ -141,6 +161,7 @@ std::expected<ResolvedTerrainGrid, TerrainError> ResolvedTerrainGrid::build(cons
         grid.level_span.min = std::min(grid.level_span.min, level);
         grid.level_span.max = std::max(grid.level_span.max, level);
     }
+    grid.radar_color_valid = util::save::Synced<std::vector<bool>>(std::move(radar_valid));
     grid.native_tube_indices.assign(records.size(), -1);
     grid.cells = TerrainCells(std::move(records));
     if (in.terrain_rules != nullptr)

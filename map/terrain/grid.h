@@ -18,6 +18,7 @@
 #include "map/terrain/shared_dummy.h"
 #include "map/terrain/terrain_error.h"
 #include "rules/model/terrain_rules.h"
+#include "util/save/synced.h"
 
 namespace zarnik::map::terrain {
 
@@ -76,7 +77,7 @@ struct ResolvedTerrainGrid {
     std::uint64_t mutation_epoch = 0;
     bool zone_types_cleared_by_user_load = false;
     std::optional<std::vector<bool>> native_allocated;
-    std::vector<bool> radar_color_valid;
+    util::save::Synced<std::vector<bool>> radar_color_valid;
     std::vector<TubeFact> tube_facts;
     std::vector<std::int16_t> native_tube_indices;
     std::vector<std::optional<std::int32_t>> tube_native_ids;
@@ -87,6 +88,11 @@ struct ResolvedTerrainGrid {
     // Builds the grid of a map's cells. Fails when a cell lies past the
     // native cell table or its tile data gives a slope past the slope tables.
     static std::expected<ResolvedTerrainGrid, TerrainError> build(const TerrainBuildInputs& inputs);
+
+    // Makes `dst` (a presentation copy) equal to this grid; cell records move
+    // only by the chunks written since the last synchronisation into `dst`,
+    // and `dst` ends with a private fork of the fallback cell.
+    void sync_into(ResolvedTerrainGrid& dst);
 
     std::uint64_t cell_count() const noexcept { return cells.size(); }
     const ResolvedTerrainCell* cell(std::uint16_t x, std::uint16_t y) const noexcept;

@@ -108,8 +108,48 @@ TEST(TerrainGridBuild, TileFactsGiveLandRampsAndZones) {
     EXPECT_EQ(missing.slope_type, 0);
     EXPECT_EQ(missing.tileset_index, std::nullopt);
     EXPECT_EQ(missing.land_type, 7);
-    EXPECT_EQ(grid->radar_color_valid, (std::vector<bool>{true, true, true, true, false}));
+    EXPECT_EQ(grid->radar_color_valid.get(), (std::vector<bool>{true, true, true, true, false}));
     EXPECT_EQ(grid->cells.hot_cell(1).land_type, 2);
+}
+
+}  // namespace
+}  // namespace zarnik::map::terrain
+
+namespace zarnik::map::terrain {
+namespace {
+
+TEST(TerrainGridSync, CopiesOnlyWrittenChunksIntoTheSameCopy) {
+    std::vector<MapCell> cells;
+    for (std::uint16_t y = 0; y < 20; ++y)
+        for (std::uint16_t x = 0; x < 40; ++x) cells.push_back(MapCell{1, x, y, 0, 0, 0});
+    TerrainBuildInputs in;
+    in.cells = cells;
+    auto live = *ResolvedTerrainGrid::build(in);
+    ResolvedTerrainGrid copy;
+    live.sync_into(copy);
+    EXPECT_EQ(copy.cells.committed().to_vec(), live.cells.committed().to_vec());
+    EXPECT_FALSE(copy.shared_cell_dummy.same_as(live.shared_cell_dummy));
+
+    // Nothing written: nothing copied, the copy keeps its version.
+    const auto version = copy.cells.committed().version();
+    live.sync_into(copy);
+    EXPECT_EQ(copy.cells.committed().version(), version);
+
+    // One write: only its chunk moves; a stray edit of another chunk in the
+    // copy survives, which shows the rest was not copied.
+    live.cells.index_mut(600).level = 9;
+    copy.cells.committed_mut().index_mut(10).level = 77;
+    live.sync_into(copy);
+    EXPECT_EQ(copy.cells.index(600).level, 9);
+    EXPECT_EQ(copy.cells.hot_cell(600).level, 9);
+    EXPECT_EQ(copy.cells.index(10).level, 77);
+    EXPECT_NE(copy.cells.committed().version(), version);
+
+    // A fresh copy receives everything.
+    ResolvedTerrainGrid other;
+    live.sync_into(other);
+    EXPECT_EQ(other.cells.index(10).level, 0);
+    EXPECT_EQ(other.cells.hot_cell(600).level, 9);
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ std::expected<SavedTerrainTemplate, SavedTerrainError> SavedTerrainTemplate::cap
     if (const auto s = grid.cells.shadow_index())
         if (const auto* working = grid.cells.get(*s)) t.cells[static_cast<std::size_t>(*s)] = *working;
     t.native_allocated = grid.native_allocated;
-    t.radar_color_valid = grid.radar_color_valid;
+    t.radar_color_valid = grid.radar_color_valid.get();
     t.tube_facts = grid.tube_facts;
     t.native_tube_indices = grid.native_tube_indices;
     t.tube_native_ids = grid.tube_native_ids;
@@ -213,7 +213,7 @@ std::expected<ResolvedTerrainGrid, SavedTerrainError> SavedTerrainTemplate::rest
     for (const auto& c : tmpl.cells) widen(grid.level_span, c);
     grid.cells = TerrainCells(std::move(tmpl.cells));
     grid.native_allocated = std::move(tmpl.native_allocated);
-    grid.radar_color_valid = std::move(tmpl.radar_color_valid);
+    grid.radar_color_valid = util::save::Synced<std::vector<bool>>(std::move(tmpl.radar_color_valid));
     grid.tube_facts = std::move(tmpl.tube_facts);
     grid.native_tube_indices = std::move(tmpl.native_tube_indices);
     grid.tube_native_ids = std::move(tmpl.tube_native_ids);
