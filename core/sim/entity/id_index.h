@@ -2,7 +2,13 @@
 // The store's hashed id-to-slot index: open addressing with linear probing
 // over one array of (id, generation, slot) entries. An id hashes as the
 // store's lookup hasher hashes one u64 word (the id times 0x517cc1b727220a95);
-// the high bits of the product pick the home bucket. A generation of 0 marks
+// the low bits of the product pick the home bucket. The multiplier is odd, so
+// the low bits spread a run of consecutive ids (ids are handed out in order)
+// over distinct buckets: one probe per look-up. (The high bits would not: the
+// multiplier is close to 7/22 of 2^64, so ids 22 apart would land side by
+// side.) Ids that share their low bits (a crafted save) would pile up; when
+// an insertion probes too far, the index switches for good to buckets from
+// the product folded with its high half. A generation of 0 marks
 // an empty entry, since a slot's generation never is 0. Removal shifts the
 // following entries back, so no tombstones build up. Nothing walks the index:
 // every walk follows the slots.
@@ -43,9 +49,15 @@ public:
         ZARNIK_ASSERT(where.generation != 0, "an indexed slot has a non-zero generation");
         if ((size_ + 1) * 8 > entries_.size() * 7) rehash(entries_.size() * 2);
         std::size_t i = home(id);
-        for (;;) {
+        for (std::size_t probes = 0;; ++probes) {
             Entry& e = entries_[i];
             if (e.where.generation == 0) {
+                if (probes > kLongProbe && !folded_) {
+                    folded_ = true;
+                    rehash(entries_.size());
+                    put(id, where);
+                    return;
+                }
                 e = Entry{id, where};
                 ++size_;
                 return;
@@ -99,23 +111,25 @@ private:
     };
 
     std::size_t home(std::uint64_t id) const {
-        return static_cast<std::size_t>((id * util::save::LookupHasher::FX) >> shift_);
+        const std::uint64_t h = id * util::save::LookupHasher::FX;
+        return static_cast<std::size_t>(folded_ ? h ^ (h >> 32) : h) & mask_;
     }
 
     void rehash(std::size_t buckets) {
         std::vector<Entry> old = std::move(entries_);
         entries_.assign(buckets, Entry{});
         mask_ = buckets - 1;
-        shift_ = 64 - static_cast<unsigned>(std::countr_zero(buckets));
         size_ = 0;
         for (const Entry& e : old) {
             if (e.where.generation != 0) put(e.id, e.where);
         }
     }
 
+    static constexpr std::size_t kLongProbe = 64;
+
     std::vector<Entry> entries_;
+    bool folded_ = false;
     std::size_t mask_ = 0;
-    unsigned shift_ = 64;
     std::size_t size_ = 0;
 };
 
