@@ -99,27 +99,35 @@ void BM_EntityStoreGetFocused(benchmark::State& state) {
 }
 BENCHMARK(BM_EntityStoreGetFocused);
 
-template <typename Map>
+template <typename Map, bool Mut>
 void map_get(benchmark::State& state) {
     const auto ids = ids_of(static_cast<std::size_t>(state.range(0)));
     Map m;
-    for (auto id : ids) m.emplace(id, entity(id));
+    std::vector<std::uint64_t> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    for (auto id : sorted) m.emplace(id, entity(id));
     for (auto _ : state) {
         std::uint64_t sum = 0;
-        for (auto id : ids) sum += m.find(id)->second->stable_id;
+        if constexpr (Mut) {
+            for (auto id : ids) m.find(id)->second->mission.ai_counter += 1;
+        } else {
+            for (auto id : ids) sum += m.find(id)->second->stable_id;
+        }
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(ids.size()));
 }
-void BM_UnorderedMapGet(benchmark::State& state) {
-    map_get<std::unordered_map<std::uint64_t, std::unique_ptr<GameEntity>>>(state);
-}
+using StdMap = std::unordered_map<std::uint64_t, std::unique_ptr<GameEntity>>;
+void BM_UnorderedMapGet(benchmark::State& state) { map_get<StdMap, false>(state); }
 BENCHMARK(BM_UnorderedMapGet)->Arg(10000)->Arg(50000);
+void BM_UnorderedMapGetMut(benchmark::State& state) { map_get<StdMap, true>(state); }
+BENCHMARK(BM_UnorderedMapGetMut)->Arg(10000)->Arg(50000);
 #ifdef ZARNIK_BENCH_ABSL
-void BM_AbslFlatHashMapGet(benchmark::State& state) {
-    map_get<absl::flat_hash_map<std::uint64_t, std::unique_ptr<GameEntity>>>(state);
-}
+using AbslMap = absl::flat_hash_map<std::uint64_t, std::unique_ptr<GameEntity>>;
+void BM_AbslFlatHashMapGet(benchmark::State& state) { map_get<AbslMap, false>(state); }
 BENCHMARK(BM_AbslFlatHashMapGet)->Arg(10000)->Arg(50000);
+void BM_AbslFlatHashMapGetMut(benchmark::State& state) { map_get<AbslMap, true>(state); }
+BENCHMARK(BM_AbslFlatHashMapGetMut)->Arg(10000)->Arg(50000);
 #endif
 
 // Churn: frames of 1k deaths at random among the live ids and 1k spawns

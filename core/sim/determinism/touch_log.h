@@ -31,15 +31,23 @@ public:
     // kind flag. A slot's memo skips a second note of the id in one epoch.
     void note_at(std::uint64_t id, std::size_t slot, bool not_structure, std::size_t live) {
         if (saturated_ || (not_structure && kind_mask_ != 0)) return;
+        if (slot >= memo_.size()) memo_.resize(slot + 1);
+        note_with_memo(id, memo_[slot], not_structure, live);
+    }
+
+    // note_at with the slot's memo kept by the caller (beside its other
+    // per-slot state, so one cache line serves a hand-out). The caller
+    // clears its memos when a take restarts the epoch at 1.
+    void note_with_memo(std::uint64_t id, Memo& memo, bool not_structure, std::size_t live) {
+        if (saturated_ || (not_structure && kind_mask_ != 0)) return;
         if (!ids_.empty() && ids_.back() == id) return;
-        if (slot < memo_.size() && memo_[slot].id == id && memo_[slot].epoch == epoch_) return;
+        if (memo.id == id && memo.epoch == epoch_) return;
         if (ids_.size() > limit(live)) {
             saturate();
             return;
         }
         ids_.push_back(id);
-        if (slot >= memo_.size()) memo_.resize(slot + 1);
-        memo_[slot] = Memo{id, epoch_};
+        memo = Memo{id, epoch_};
     }
 
     // Everything counts as touched until the next take.

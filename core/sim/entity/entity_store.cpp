@@ -44,7 +44,8 @@ EntityStore& EntityStore::operator=(const EntityStore& other) {
     owners_ = other.owners_;
     categories_ = other.categories_;
     animated_ = other.animated_;
-    sleep_ = other.sleep_;
+    cells_ = other.cells_;
+    for (SlotCell& c : cells_) c.write_memo = c.names_memo = {};
     hot_ = other.hot_;
     index_ = other.index_;
     owned_ = other.owned_;
@@ -143,17 +144,24 @@ std::vector<std::uint64_t> EntityStore::unit_registry_ids() const {
 
 // --- Mutable access -------------------------------------------------------------
 
-GameEntity* EntityStore::hand_out(std::size_t slot) {
+GameEntity* EntityStore::hand_out(std::uint64_t id, std::size_t slot) {
     mutation_allowed();
-    const std::uint64_t id = ids_[slot];
-    touch_.note_kind_at(id, slot, categories_[slot] != EntityCategory::Structure, live_count());
+    SlotCell& cell = cells_[slot];
+    const bool not_structure = categories_[slot] != EntityCategory::Structure;
+    const std::size_t live = live_count();
+    touch_.write.note_with_memo(id, cell.write_memo, not_structure, live);
+    touch_.names.note_with_memo(id, cell.names_memo, not_structure, live);
     wake_slot(slot);
     return entities_[slot].get();
 }
 
+void EntityStore::restart_memos(bool write_log) {
+    for (SlotCell& c : cells_) (write_log ? c.write_memo : c.names_memo) = {};
+}
+
 GameEntity& EntityStore::into_mut(std::size_t slot) {
     ZARNIK_ASSERT(slot < entities_.size() && entities_[slot], "the walk visits filled slots only");
-    return *hand_out(slot);
+    return *hand_out(ids_[slot], slot);
 }
 
 std::span<const std::unique_ptr<GameEntity>> EntityStore::values_mut() {
@@ -161,13 +169,13 @@ std::span<const std::unique_ptr<GameEntity>> EntityStore::values_mut() {
     touch_.write.saturate();
     touch_.names.saturate();
     owner_touch_.saturate();
-    for (std::size_t i = 0; i < sleep_.size(); ++i) wake_slot(i);
+    for (std::size_t i = 0; i < cells_.size(); ++i) wake_slot(i);
     return entities_;
 }
 
 void EntityStore::wake_slot(std::size_t slot) {
     mutation_allowed();
-    SleepCell& cell = sleep_[slot];
+    SleepCell& cell = cells_[slot].sleep;
     if (cell.sleep_flags != 0) {
         cell.sleep_flags = 0;
         cell.fit_streak = 0;
@@ -189,7 +197,7 @@ void EntityStore::refocus() {
 
 void EntityStore::warm(std::uint64_t id) const {
     const EntitySlot* s = index_.find(id);
-    if (s == nullptr || sleep_[s->slot].sleep_flags != 0 || !entities_[s->slot]) return;
+    if (s == nullptr || cells_[s->slot].sleep.sleep_flags != 0 || !entities_[s->slot]) return;
     const auto* bytes = reinterpret_cast<const char*>(entities_[s->slot].get());
     for (std::size_t at = 0; at < sizeof(GameEntity); at += 64) __builtin_prefetch(bytes + at);
 }
@@ -229,7 +237,7 @@ void EntityStore::fill_slot(std::size_t slot, std::uint32_t generation, std::uni
     if (animated_[slot]) --animated_count_;
     animated_[slot] = animated;
     if (animated) ++animated_count_;
-    sleep_[slot] = fresh_cell();
+    cells_[slot] = SlotCell{fresh_cell(), {}, {}};
     hot_.write_row(slot, row);
 }
 
@@ -273,7 +281,7 @@ std::uint64_t EntityStore::insert_with_hot(std::unique_ptr<GameEntity> entity, c
             owners_.insert(owners_.begin() + at, entity->owner);
             categories_.insert(categories_.begin() + at, entity->category);
             animated_.insert(animated_.begin() + at, animated);
-            sleep_.insert(sleep_.begin() + at, fresh_cell());
+            cells_.insert(cells_.begin() + at, SlotCell{fresh_cell(), {}, {}});
             entities_.insert(entities_.begin() + at, std::move(entity));
             hot_.insert(slot, row);
             if (animated) ++animated_count_;
@@ -287,7 +295,7 @@ std::uint64_t EntityStore::insert_with_hot(std::unique_ptr<GameEntity> entity, c
         owners_.push_back(entity->owner);
         categories_.push_back(entity->category);
         animated_.push_back(animated);
-        sleep_.push_back(fresh_cell());
+        cells_.push_back(SlotCell{fresh_cell(), {}, {}});
         entities_.push_back(std::move(entity));
         hot_.push(row);
         if (animated) ++animated_count_;
@@ -333,7 +341,7 @@ void EntityStore::compact() {
             std::swap(owners_[from], owners_[to]);
             std::swap(categories_[from], categories_[to]);
             std::swap(animated_[from], animated_[to]);
-            std::swap(sleep_[from], sleep_[to]);
+            std::swap(cells_[from], cells_[to]);
             hot_.swap(from, to);
         }
         ++to;
@@ -344,7 +352,7 @@ void EntityStore::compact() {
     owners_.resize(to);
     categories_.resize(to);
     animated_.resize(to);
-    sleep_.resize(to);
+    cells_.resize(to);
     hot_.truncate(to);
     reindex_from(0);
 }
@@ -363,13 +371,13 @@ void EntityStore::wake(std::uint64_t id) {
 }
 
 void EntityStore::wake_all() {
-    for (std::size_t i = 0; i < sleep_.size(); ++i) wake_slot(i);
+    for (std::size_t i = 0; i < cells_.size(); ++i) wake_slot(i);
 }
 
 void EntityStore::owe_visit(std::uint64_t id) {
     mutation_allowed();
     if (const EntitySlot* s = resolve(id)) {
-        SleepCell& c = sleep_[s->slot];
+        SleepCell& c = cells_[s->slot].sleep;
         c.stamp = pass_stamp_;
         c.owed_visits = util::wrapping_add(c.owed_visits, 1u);
     }
@@ -378,7 +386,7 @@ void EntityStore::owe_visit(std::uint64_t id) {
 void EntityStore::unowe_visit(std::uint64_t id) {
     mutation_allowed();
     if (const EntitySlot* s = resolve(id)) {
-        SleepCell& c = sleep_[s->slot];
+        SleepCell& c = cells_[s->slot].sleep;
         c.stamp = pass_stamp_;
         c.owed_visits = util::wrapping_sub(c.owed_visits, 1u);
     }
@@ -386,14 +394,14 @@ void EntityStore::unowe_visit(std::uint64_t id) {
 
 std::uint32_t EntityStore::owed_visits(std::uint64_t id) const {
     const EntitySlot* s = resolve(id);
-    return s ? sleep_[s->slot].owed_visits : 0;
+    return s ? cells_[s->slot].sleep.owed_visits : 0;
 }
 
 bool EntityStore::fit_to_sleep(std::uint64_t id, std::uint32_t count) {
     mutation_allowed();
     const EntitySlot* s = resolve(id);
     if (s == nullptr) return false;
-    SleepCell& c = sleep_[s->slot];
+    SleepCell& c = cells_[s->slot].sleep;
     c.stamp = pass_stamp_;
     const bool fit = c.fit_streak == count;
     c.fit_streak = util::wrapping_add(count, 1u);
@@ -402,43 +410,43 @@ bool EntityStore::fit_to_sleep(std::uint64_t id, std::uint32_t count) {
 
 bool EntityStore::written_this_pass(std::uint64_t id) const {
     const EntitySlot* s = resolve(id);
-    return s != nullptr && pass_stamp_ != 0 && sleep_[s->slot].stamp == pass_stamp_;
+    return s != nullptr && pass_stamp_ != 0 && cells_[s->slot].sleep.stamp == pass_stamp_;
 }
 
 std::optional<std::pair<const GameEntity*, bool>> EntityStore::get_and_quiet(std::uint64_t id) const {
     const EntitySlot* s = resolve(id);
     if (s == nullptr || !entities_[s->slot]) return std::nullopt;
-    return std::pair{entities_[s->slot].get(), (sleep_[s->slot].rest_marks & 1u) != 0};
+    return std::pair{entities_[s->slot].get(), (cells_[s->slot].sleep.rest_marks & 1u) != 0};
 }
 
 bool EntityStore::is_locomotor_resting(std::uint64_t id) const {
     const EntitySlot* s = resolve(id);
-    return s != nullptr && (sleep_[s->slot].rest_marks & 4u) != 0;
+    return s != nullptr && (cells_[s->slot].sleep.rest_marks & 4u) != 0;
 }
 
 void EntityStore::put_to_sleep(std::uint64_t id, std::uint32_t flags, std::uint8_t kind) {
     mutation_allowed();
     if (const EntitySlot* s = resolve(id)) {
-        sleep_[s->slot].sleep_flags = flags;
-        sleep_[s->slot].sleep_kind = kind;
+        cells_[s->slot].sleep.sleep_flags = flags;
+        cells_[s->slot].sleep.sleep_kind = kind;
     }
 }
 
 void EntityStore::add_rest_marks(std::uint64_t id, std::uint8_t marks) {
     mutation_allowed();
-    if (const EntitySlot* s = resolve(id)) sleep_[s->slot].rest_marks |= marks;
+    if (const EntitySlot* s = resolve(id)) cells_[s->slot].sleep.rest_marks |= marks;
 }
 
 const SleepCell* EntityStore::sleep_cell(std::uint64_t id) const {
     const EntitySlot* s = resolve(id);
-    return s ? &sleep_[s->slot] : nullptr;
+    return s ? &cells_[s->slot].sleep : nullptr;
 }
 
 void EntityStore::end_pass() {
     mutation_allowed();
     pass_stamp_ = static_cast<std::uint16_t>(pass_stamp_ + 1);
     if (pass_stamp_ == 0) {
-        for (SleepCell& c : sleep_) c.stamp = 0;
+        for (SlotCell& c : cells_) c.sleep.stamp = 0;
         pass_stamp_ = 1;
     }
 }
@@ -448,6 +456,7 @@ void EntityStore::end_pass() {
 std::optional<std::vector<std::uint64_t>> EntityStore::take_unread_names() {
     mutation_allowed();
     determinism::TouchLog::Taken taken = touch_.names.take();
+    if (touch_.names.epoch() == 1) restart_memos(false);
     if (taken.saturated) {
         for (auto& e : entities_) {
             if (e) e->unread_names_mark = false;
@@ -469,6 +478,7 @@ std::optional<std::vector<std::uint64_t>> EntityStore::take_unread_names() {
 determinism::TouchLog::Taken EntityStore::take_writes(std::uint8_t kind_mask) {
     mutation_allowed();
     determinism::TouchLog::Taken taken = touch_.write.take();
+    if (touch_.write.epoch() == 1) restart_memos(true);
     touch_.write.set_kind_mask(kind_mask);
     return taken;
 }
@@ -648,7 +658,7 @@ void EntityStore::restart_native_stage(std::uint64_t id, std::int32_t value, std
 
 void EntityStore::stamp_wake_slot(std::size_t slot) {
     mutation_allowed();
-    SleepCell& cell = sleep_[slot];
+    SleepCell& cell = cells_[slot].sleep;
     cell.stamp = pass_stamp_;
     if (cell.sleep_flags != 0) {
         cell.sleep_flags = 0;
@@ -662,9 +672,9 @@ void EntityStore::debit_estimated_health(std::uint64_t id, std::int32_t amount) 
     const EntitySlot* s = resolve(id);
     if (s == nullptr) return;
     const std::size_t slot = s->slot;
-    const std::uint16_t stamp = sleep_[slot].stamp;
+    const std::uint16_t stamp = cells_[slot].sleep.stamp;
     wake_slot(slot);
-    sleep_[slot].stamp = stamp;
+    cells_[slot].sleep.stamp = stamp;
     std::int32_t& e = hot_.at<kEstimatedHealth>(slot);
     e = util::wrapping_sub(e, amount);
 }
@@ -693,7 +703,7 @@ void EntityStore::count_visit_and_tick_stage_at_slot(EntitySlot handle, std::uin
     std::optional<std::size_t> slot;
     if (valid(handle)) {
         slot = handle.slot;
-        SleepCell& c = sleep_[handle.slot];
+        SleepCell& c = cells_[handle.slot].sleep;
         c.stamp = pass_stamp_;
         c.owed_visits = util::wrapping_add(c.owed_visits, 1u);
     } else {
@@ -714,7 +724,7 @@ void EntityStore::count_visit_and_tick_stage_at_slot(EntitySlot handle, std::uin
 std::string EntityStore::check_invariants() const {
     const std::size_t n = ids_.size();
     if (generations_.size() != n || entities_.size() != n || owners_.size() != n || categories_.size() != n ||
-        animated_.size() != n || sleep_.size() != n || hot_.size() != n || !hot_.columns_aligned())
+        animated_.size() != n || cells_.size() != n || hot_.size() != n || !hot_.columns_aligned())
         return "every per-slot sequence has the slot count";
     std::size_t live = 0;
     std::uint64_t animated = 0;

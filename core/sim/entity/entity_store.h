@@ -46,6 +46,14 @@ struct SleepCell {
     bool operator==(const SleepCell&) const = default;
 };
 
+// Per-slot state a hand-out for writing touches: the sleep cell and the
+// touch memos of the write and names logs, in one cache line.
+struct SlotCell {
+    SleepCell sleep;
+    determinism::TouchLog::Memo write_memo;
+    determinism::TouchLog::Memo names_memo;
+};
+
 // Key of a per-owner list: owner and category, hashed as the lookup hasher
 // hashes the owner's 4 bytes and the category number as 8 bytes.
 struct OwnedKey {
@@ -109,7 +117,7 @@ public:
     GameEntity* get_mut(std::uint64_t id) {
         const EntitySlot* s = resolve(id);
         if (s == nullptr) return nullptr;
-        return hand_out(s->slot);
+        return hand_out(id, s->slot);
     }
     // The entity at a slot a walk over filled slots stands on.
     GameEntity& into_mut(std::size_t slot);
@@ -194,7 +202,7 @@ public:
     auto get_mut_with(std::uint64_t id) -> std::optional<std::pair<GameEntity*, HotComponents::Element<C>*>> {
         const EntitySlot* s = resolve(id);
         if (s == nullptr || !entities_[s->slot]) return std::nullopt;
-        GameEntity* e = hand_out(s->slot);
+        GameEntity* e = hand_out(id, s->slot);
         return std::pair<GameEntity*, HotComponents::Element<C>*>{e, &hot_.at<C>(s->slot)};
     }
     std::optional<HotRow> hot_of(std::uint64_t id) const;
@@ -248,7 +256,9 @@ private:
     }
     // The bookkeeping of every hand-out for writing, in order: both touch
     // logs noted at the slot, the slot woken.
-    GameEntity* hand_out(std::size_t slot);
+    GameEntity* hand_out(std::uint64_t id, std::size_t slot);
+    // Clears the slots' touch memos of a log whose epoch restarted.
+    void restart_memos(bool write_log);
     void wake_slot(std::size_t slot);
     // Stamps the cell and clears its sleep and rest marks; owed visits stay.
     void stamp_wake_slot(std::size_t slot);
@@ -276,7 +286,7 @@ private:
     std::vector<InternedId> owners_;
     std::vector<EntityCategory> categories_;
     std::vector<HotFlag> animated_;
-    std::vector<SleepCell> sleep_;
+    std::vector<SlotCell> cells_;
     HotComponents hot_;
     IdIndex index_;
     std::unordered_map<OwnedKey, std::vector<std::uint64_t>, OwnedKeyHash> owned_;
