@@ -544,61 +544,46 @@ std::vector<std::uint64_t> EntityStore::airborne_ids() const {
     return out;
 }
 
-bool EntityStore::begin_hold(std::uint64_t id, std::size_t& slot) {
+GameEntity* EntityStore::begin_hold(std::uint64_t id) {
     mutation_allowed();
     const EntitySlot* s = resolve(id);
-    if (s == nullptr) return false;
-    slot = s->slot;
+    if (s == nullptr) return nullptr;
+    const std::size_t slot = s->slot;
     touch_.note_kind(id, 0, live_count());
     wake_slot(slot);
-    if (!entities_[slot]) return false;
-    entities_[slot]->unread_names_mark = true;
-    return true;
+    GameEntity* e = entities_[slot].get();
+    if (e != nullptr) e->unread_names_mark = true;
+    return e;
 }
 
 bool EntityStore::hold_emp_sparkle(std::uint64_t id, AnimId anim) {
-    std::size_t slot = 0;
-    if (!begin_hold(id, slot)) return false;
-    GameEntity& e = *entities_[slot];
-    e.emp.get_mut().sparkle = anim;
-    index_held_animations(e);
-    return true;
+    return hold_with(id, [&](GameEntity& e) { e.emp.get_mut().sparkle = anim; }, false, true);
 }
 
 bool EntityStore::hold_parachute_animation(std::uint64_t id, AnimId anim) {
-    std::size_t slot = 0;
-    if (!begin_hold(id, slot)) return false;
-    GameEntity& e = *entities_[slot];
-    e.fall.get_mut().parachute_animation = anim;
-    index_held_animations(e);
-    return true;
+    return hold_with(id, [&](GameEntity& e) { e.fall.get_mut().parachute_animation = anim; }, false, true);
 }
 
 std::optional<AnimId> EntityStore::hold_attached_effect_anim(std::uint64_t id, std::size_t effect, AnimId anim) {
-    std::size_t slot = 0;
-    if (!begin_hold(id, slot)) return std::nullopt;
-    GameEntity& e = *entities_[slot];
-    std::optional<AnimId> before;
-    auto& effects = e.ext.get_mut().attached_effects;
-    if (effect < effects.size()) before = std::exchange(effects[effect].animation, anim);
-    index_held_animations(e);
-    return before;
+    return hold_with(
+        id,
+        [&](GameEntity& e) -> std::optional<AnimId> {
+            auto& effects = e.ext.get_mut().attached_effects;
+            if (effect >= effects.size()) return std::nullopt;
+            return std::exchange(effects[effect].animation, anim);
+        },
+        std::optional<AnimId>{}, std::optional<AnimId>{});
 }
 
 bool EntityStore::begin_parasite_grapple(std::uint64_t id, std::optional<AnimId> anim) {
-    std::size_t slot = 0;
-    if (!begin_hold(id, slot)) return false;
-    GameEntity& e = *entities_[slot];
-    const bool has = e.parasite.state.has_value();
-    if (has) {
-        ParasiteGrapple& g = e.parasite.state->grapple;
-        g.animation = anim;
-        g.phase = 1;
-        g.stage = 0;
-        g.delay = 0;
-    }
-    index_held_animations(e);
-    return has;
+    return hold_with(
+        id,
+        [&](GameEntity& e) {
+            if (!e.parasite.state) return false;
+            e.parasite.state->grapple = ParasiteGrapple{anim, 1, 0, 0};
+            return true;
+        },
+        false, false);
 }
 
 std::vector<std::uint64_t> EntityStore::take_anim_holders(AnimId anim) {

@@ -21,6 +21,7 @@
 #include <set>
 #include <span>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -278,7 +279,25 @@ private:
     void note_owner_touch(std::uint64_t id);
     void fill_slot(std::size_t slot, std::uint32_t generation, std::unique_ptr<GameEntity> entity, const HotRow& row);
     std::uint32_t take_generation();
-    bool begin_hold(std::uint64_t id, std::size_t& slot);
+    // The common steps of a new animation hold: both logs noted, the slot
+    // woken and the entity marked; the entity, or null.
+    GameEntity* begin_hold(std::uint64_t id);
+    // begin_hold, `set` on the entity, then every held animation indexed.
+    // `absent` answers for an id not stored; `set` answers otherwise
+    // (`done` when it answers nothing).
+    template <typename Set, typename R>
+    R hold_with(std::uint64_t id, Set&& set, R absent, R done) {
+        GameEntity* e = begin_hold(id);
+        if (e == nullptr) return absent;
+        R answer = done;
+        if constexpr (std::is_void_v<decltype(set(*e))>) {
+            set(*e);
+        } else {
+            answer = set(*e);
+        }
+        index_held_animations(*e);
+        return answer;
+    }
 
     std::vector<std::uint64_t> ids_;
     std::vector<std::uint32_t> generations_;
