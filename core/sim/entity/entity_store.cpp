@@ -331,29 +331,26 @@ std::unique_ptr<GameEntity> EntityStore::remove(std::uint64_t id) {
 }
 
 void EntityStore::compact() {
-    std::size_t to = 0;
-    for (std::size_t from = 0; from < ids_.size(); ++from) {
-        if (generations_[from] == 0) continue;
-        if (from != to) {
-            std::swap(ids_[from], ids_[to]);
-            std::swap(generations_[from], generations_[to]);
-            std::swap(entities_[from], entities_[to]);
-            std::swap(owners_[from], owners_[to]);
-            std::swap(categories_[from], categories_[to]);
-            std::swap(animated_[from], animated_[to]);
-            std::swap(cells_[from], cells_[to]);
-            hot_.swap(from, to);
+    // Live slots move down in order, which keeps ids ascending; the
+    // generations decide, so they are compacted last.
+    const auto keep = [&](std::size_t slot) { return generations_[slot] != 0; };
+    const auto retain = [&](auto& seq) {
+        std::size_t to = 0;
+        for (std::size_t from = 0; from < seq.size(); ++from) {
+            if (!keep(from)) continue;
+            if (from != to) seq[to] = std::move(seq[from]);
+            ++to;
         }
-        ++to;
-    }
-    ids_.resize(to);
-    generations_.resize(to);
-    entities_.resize(to);
-    owners_.resize(to);
-    categories_.resize(to);
-    animated_.resize(to);
-    cells_.resize(to);
-    hot_.truncate(to);
+        seq.resize(to);
+    };
+    retain(ids_);
+    retain(entities_);
+    retain(owners_);
+    retain(categories_);
+    retain(animated_);
+    retain(cells_);
+    hot_.retain(keep);
+    retain(generations_);
     reindex_from(0);
 }
 

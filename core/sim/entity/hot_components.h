@@ -170,6 +170,21 @@ public:
             swap(col[a], col[b]);
         });
     }
+    // Keeps the rows whose slot `keep` admits, in order, and drops the rest
+    // (compaction: the same rows as swapping each kept row down and
+    // truncating, in one pass per column).
+    template <typename Keep>
+    void retain(Keep&& keep) {
+        each([&](auto& col) {
+            std::size_t to = 0;
+            for (std::size_t from = 0; from < col.size(); ++from) {
+                if (!keep(from)) continue;
+                if (from != to) col[to] = std::move(col[from]);
+                ++to;
+            }
+            col.resize(to);
+        });
+    }
     void truncate(std::size_t n) {
         each([&](auto& col) {
             if (col.size() > n) col.resize(n);
