@@ -45,7 +45,10 @@ EntityStore& EntityStore::operator=(const EntityStore& other) {
     categories_ = other.categories_;
     animated_ = other.animated_;
     cells_ = other.cells_;
-    for (SlotCell& c : cells_) c.write_memo = c.names_memo = {};
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        cells_[i].write_memo = cells_[i].names_memo = {};
+        cells_[i].entity = entities_[i].get();
+    }
     hot_ = other.hot_;
     index_ = other.index_;
     owned_ = other.owned_;
@@ -147,12 +150,11 @@ std::vector<std::uint64_t> EntityStore::unit_registry_ids() const {
 GameEntity* EntityStore::hand_out(std::uint64_t id, std::size_t slot) {
     mutation_allowed();
     SlotCell& cell = cells_[slot];
-    const bool not_structure = categories_[slot] != EntityCategory::Structure;
     const std::size_t live = live_count();
-    touch_.write.note_with_memo(id, cell.write_memo, not_structure, live);
-    touch_.names.note_with_memo(id, cell.names_memo, not_structure, live);
+    touch_.write.note_with_memo(id, cell.write_memo, !cell.structure, live);
+    touch_.names.note_with_memo(id, cell.names_memo, !cell.structure, live);
     wake_slot(slot);
-    return entities_[slot].get();
+    return cell.entity;
 }
 
 void EntityStore::restart_memos(bool write_log) {
@@ -184,8 +186,8 @@ void EntityStore::wake_slot(std::size_t slot) {
     cell.stamp = pass_stamp_;
     cell.rest_marks = 0;
     const std::uint32_t owed = std::exchange(cell.owed_visits, 0);
-    if (owed != 0 && entities_[slot]) {
-        std::uint32_t& counter = entities_[slot]->mission.ai_counter;
+    if (owed != 0 && cells_[slot].entity != nullptr) {
+        std::uint32_t& counter = cells_[slot].entity->mission.ai_counter;
         counter = util::wrapping_add(counter, owed);
     }
 }
@@ -233,11 +235,11 @@ void EntityStore::fill_slot(std::size_t slot, std::uint32_t generation, std::uni
     generations_[slot] = generation;
     owners_[slot] = entity->owner;
     categories_[slot] = entity->category;
+    cells_[slot] = new_cell(*entity);
     entities_[slot] = std::move(entity);
     if (animated_[slot]) --animated_count_;
     animated_[slot] = animated;
     if (animated) ++animated_count_;
-    cells_[slot] = SlotCell{fresh_cell(), {}, {}};
     hot_.write_row(slot, row);
 }
 
@@ -281,7 +283,7 @@ std::uint64_t EntityStore::insert_with_hot(std::unique_ptr<GameEntity> entity, c
             owners_.insert(owners_.begin() + at, entity->owner);
             categories_.insert(categories_.begin() + at, entity->category);
             animated_.insert(animated_.begin() + at, animated);
-            cells_.insert(cells_.begin() + at, SlotCell{fresh_cell(), {}, {}});
+            cells_.insert(cells_.begin() + at, new_cell(*entity));
             entities_.insert(entities_.begin() + at, std::move(entity));
             hot_.insert(slot, row);
             if (animated) ++animated_count_;
@@ -295,7 +297,7 @@ std::uint64_t EntityStore::insert_with_hot(std::unique_ptr<GameEntity> entity, c
         owners_.push_back(entity->owner);
         categories_.push_back(entity->category);
         animated_.push_back(animated);
-        cells_.push_back(SlotCell{fresh_cell(), {}, {}});
+        cells_.push_back(new_cell(*entity));
         entities_.push_back(std::move(entity));
         hot_.push(row);
         if (animated) ++animated_count_;
@@ -318,6 +320,7 @@ std::unique_ptr<GameEntity> EntityStore::remove(std::uint64_t id) {
     }
     refocus();
     std::unique_ptr<GameEntity> entity = std::move(entities_[slot]);
+    cells_[slot].entity = nullptr;
     if (entity) {
         unlist_owned(id, OwnedKey{entity->owner, entity->category});
         const FootAirState air = entity->air_state();
@@ -713,6 +716,9 @@ std::string EntityStore::check_invariants() const {
     for (std::size_t i = 0; i < n; ++i) {
         if (i > 0 && ids_[i - 1] >= ids_[i]) return "slot ids strictly ascend";
         if ((generations_[i] != 0) != (entities_[i] != nullptr)) return "a slot is live exactly when it holds an entity";
+        if (cells_[i].entity != entities_[i].get() ||
+            (entities_[i] && cells_[i].structure != (categories_[i] == EntityCategory::Structure)))
+            return "slot cells mirror the entity and its category";
         if (animated_[i]) ++animated;
         if (generations_[i] == 0) {
             if (animated_[i]) return "a hole is not animated";

@@ -47,12 +47,16 @@ struct SleepCell {
     bool operator==(const SleepCell&) const = default;
 };
 
-// Per-slot state a hand-out for writing touches: the sleep cell and the
-// touch memos of the write and names logs, in one cache line.
+// Per-slot state a hand-out for writing touches, in one cache line: the
+// sleep cell, the touch memos of the write and names logs, and copies of the
+// slot's entity pointer and structure flag (kept with `entities` and
+// `categories`; the invariant check compares them).
 struct SlotCell {
     SleepCell sleep;
     determinism::TouchLog::Memo write_memo;
     determinism::TouchLog::Memo names_memo;
+    GameEntity* entity = nullptr;
+    bool structure = false;
 };
 
 // Key of a per-owner list: owner and category, hashed as the lookup hasher
@@ -272,6 +276,9 @@ private:
     void compact();
     void mutation_allowed() const;
     SleepCell fresh_cell() const { return SleepCell{0, 0, 0, pass_stamp_, 0, 0}; }
+    SlotCell new_cell(GameEntity& e) const {
+        return SlotCell{fresh_cell(), {}, {}, &e, e.category == EntityCategory::Structure};
+    }
     void unlist_owned(std::uint64_t id, OwnedKey key);
     void list_owned(std::uint64_t id, OwnedKey key);
     void index_held_animations(const GameEntity& e);
