@@ -26,7 +26,14 @@ public:
         return *this;
     }
     EntityFactory& air(std::optional<std::uint16_t> bucket, std::uint64_t enter_order) {
-        e_.foot_air = zarnik::sim::entity::FootAirState{bucket, enter_order};
+        e_.foot_air = zarnik::sim::entity::FootAirState::created_for(e_.stable_id);
+        e_.foot_air->air_spatial_bucket = bucket;
+        e_.foot_air->air_spatial_enter_order = enter_order;
+        return *this;
+    }
+    EntityFactory& at(std::int16_t x, std::int16_t y) {
+        e_.position.rx = x;
+        e_.position.ry = y;
         return *this;
     }
     EntityFactory& animated() {

@@ -531,7 +531,7 @@ void EntityStore::set_air_membership(std::uint64_t id, std::optional<std::uint16
     if (e->foot_air && e->foot_air->air_spatial_bucket)
         airborne_.erase({*e->foot_air->air_spatial_bucket, e->foot_air->air_spatial_enter_order, id});
     if (!e->foot_air && !bucket && enter_order == id) return;
-    if (!e->foot_air) e->foot_air = FootAirState{std::nullopt, id};
+    if (!e->foot_air) e->foot_air = FootAirState::created_for(id);
     e->foot_air->air_spatial_bucket = bucket;
     e->foot_air->air_spatial_enter_order = enter_order;
     if (bucket) airborne_.emplace(*bucket, enter_order, id);

@@ -387,7 +387,11 @@ TEST(EntityStore, MatchesAnOrderedMapModel) {
                 s.set_air_membership(id, bucket, order);
                 if (auto it = model.find(id); it != model.end()) {
                     GameEntity& e = it->second;
-                    if (e.foot_air || bucket || order != id) e.foot_air = FootAirState{bucket, order};
+                    if (e.foot_air || bucket || order != id) {
+                        if (!e.foot_air) e.foot_air = FootAirState::created_for(id);
+                        e.foot_air->air_spatial_bucket = bucket;
+                        e.foot_air->air_spatial_enter_order = order;
+                    }
                 }
             } else {
                 s.focus(id);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/sim/entity/ids.h"
@@ -28,13 +29,34 @@ struct EmpState {
     static const EmpState& sparse_default() { return util::save::sparse::shared_default<EmpState>(); }
 };
 
-// Air-slot state; an entity without one has no bucket and its own id as
-// enter order.
+// A cell by its coordinates; (0, 0) means none where a cell is optional.
+using AirCell = std::pair<std::int16_t, std::int16_t>;
+
+// Air-slot and aircraft-tracker state; an entity without one has no bucket,
+// its own id as enter order and no cells.
 struct FootAirState {
     std::optional<std::uint16_t> air_spatial_bucket;
     std::uint64_t air_spatial_enter_order = 0;
-    ZARNIK_SAVED(FootAirState, air_spatial_bucket, air_spatial_enter_order)
+    AirCell air_tracker_cell{0, 0};
+    AirCell air_slot_cell{0, 0};
+    ZARNIK_SAVED(FootAirState, air_spatial_bucket, air_spatial_enter_order, air_tracker_cell, air_slot_cell)
     bool operator==(const FootAirState&) const = default;
+
+    // The state created on demand for entity `id`.
+    static FootAirState created_for(std::uint64_t id) {
+        FootAirState s;
+        s.air_spatial_enter_order = id;
+        return s;
+    }
+};
+
+// Where an object stands: its cell and level.
+struct Position {
+    std::int16_t rx = 0;
+    std::int16_t ry = 0;
+    std::uint8_t z = 0;
+    ZARNIK_SAVED(Position, rx, ry, z)
+    bool operator==(const Position&) const = default;
 };
 
 struct ObjectFallState {
@@ -112,6 +134,7 @@ struct Health {
 struct GameEntity {
     std::uint64_t stable_id = 0;
     util::save::Sparse<EmpState> emp;
+    Position position;
     InternedId owner;
     Health health;
     InternedId type_ref;
@@ -128,7 +151,7 @@ struct GameEntity {
 
     // The air-slot state, or the default one (no bucket, own id as order).
     FootAirState air_state() const {
-        return foot_air ? *foot_air : FootAirState{std::nullopt, stable_id};
+        return foot_air ? *foot_air : FootAirState::created_for(stable_id);
     }
 
     // Calls f(animation id) for every animation the entity holds, in the
