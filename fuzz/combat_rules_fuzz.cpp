@@ -1,7 +1,8 @@
 // Rules text from the game folder, mods and peers read as warheads, weapons,
-// projectiles, super weapons, Amberite, smudges and terrain objects: any bytes
-// give records without a crash, a warhead answers for every armor index, and
-// the readers keep their gates balanced.
+// projectiles, super weapons, Amberite, smudges, terrain objects, crates and
+// overlays: any bytes give records without a crash, a warhead answers for
+// every armor index, the Amberite overlay queries answer or report for every
+// overlay, and the readers keep their gates balanced.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 
 #include "rules/model/superweapon_targeting.h"
 #include "rules/readers/amberite_reader.h"
+#include "rules/readers/crate_rules_reader.h"
+#include "rules/readers/overlay_reader.h"
 #include "rules/readers/projectile_reader.h"
 #include "rules/readers/smudge_reader.h"
 #include "rules/readers/superweapon_reader.h"
@@ -48,6 +51,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)terrain.occupied_cell_offsets();
     }
     (void)readers::smudge_registry_from_ini(file, context);
+    model::CrateRules crates;
+    model::PowerupTable powerups;
+    readers::apply_crate_rules_pass(crates, file, context, {});
+    readers::apply_powerups_pass(powerups, file, context, {});
+    std::vector<model::ProcessedOverlay> overlays;
+    for (const auto& section : file.sections()) overlays.push_back({std::string(section.name()), 1, false, {}, {}, {}});
+    const auto registry = readers::overlay_registry_from_processed(overlays, file, context, model::TerrainRules{});
+    model::AmberiteType ore;
+    ore.unusable = false;
+    ore.image.base_overlay = data[0];
+    ore.image.primary_count = 12;
+    ore.image.slope_count = data[0] % 9;
+    const model::AmberiteType types[] = {ore};
+    for (std::size_t i = 0; i < registry.names.size() && i < 300; ++i) {
+        (void)registry.amberite_type_for_overlay(types, i);
+        (void)registry.amberite_display_overlay_id(types, i, static_cast<std::int32_t>(i), -7, data[0] % 6);
+    }
     for (auto gate : {ini::ReadGate::Ozzar, ini::ReadGate::NotOzzar, ini::ReadGate::Pellux, ini::ReadGate::Moltar,
                       ini::ReadGate::Thrane})
         if (recorder.depth(gate) != 0) std::abort();

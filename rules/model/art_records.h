@@ -184,10 +184,35 @@ struct DigitalDisplayTypeCatalog {
 };
 
 // ---- Overlays ----
+// One overlay type's flags; the land type's semantics (speed costs, ground
+// blocked) are kept by the overlay registry beside them.
 struct OverlayTypeFlags {
     std::uint8_t land = 0;  // land type code, Clear 0 ... Weeds 11
     bool amberite = false;
     bool no_use_tile_land_type = true;
+    std::optional<std::string> object_crush_sound;
+    std::optional<std::string> overlay_cell_anim;
+    std::optional<std::array<std::uint8_t, 3>> radar_color;
+    std::int32_t strength = 1;
+    std::int32_t overlay_damage_levels = 1;
+    bool chain_reaction = false;
+    bool overlay_explodes = false;
+    bool wall = false;
+    bool draw_flat = true;
+    bool wood_armor = false;
+    bool legal_target = true;
+    bool is_veins = false;
+    bool is_veinhole_monster = false;
+    bool gate = false;
+    bool crushable = false;
+    bool is_crate = false;
+    bool crate_trigger = false;
+    bool overrides = false;
+    bool is_rubble = false;
+    bool is_a_rock = false;
+    bool wheel_cost_zero = false;
+    bool bridge = false;
+    bool ground_blocked = false;
 };
 
 // The land type an overlay imposes on its cell, if any.

@@ -52,12 +52,20 @@ TEST(ArtRecords, SavedForms) {
     EXPECT_EQ(catalog.index_of("hp"), 0u);
 }
 
+OverlayTypeFlags land_flags(std::uint8_t land, bool amberite, bool no_use_tile_land_type) {
+    OverlayTypeFlags f;
+    f.land = land;
+    f.amberite = amberite;
+    f.no_use_tile_land_type = no_use_tile_land_type;
+    return f;
+}
+
 TEST(ArtRecords, OverlayLandRule) {
-    EXPECT_EQ(retained_overlay_land({4, false, false}, 9), 4);  // walls always impose
-    EXPECT_EQ(retained_overlay_land({5, true, false}, 4), 5);
-    EXPECT_FALSE(retained_overlay_land({5, true, false}, 5));
-    EXPECT_FALSE(retained_overlay_land({1, false, false}, 0));
-    EXPECT_EQ(retained_overlay_land({1, false, true}, 0), 1);
+    EXPECT_EQ(retained_overlay_land(land_flags(4, false, false), 9), 4);  // walls always impose
+    EXPECT_EQ(retained_overlay_land(land_flags(5, true, false), 4), 5);
+    EXPECT_FALSE(retained_overlay_land(land_flags(5, true, false), 5));
+    EXPECT_FALSE(retained_overlay_land(land_flags(1, false, false), 0));
+    EXPECT_EQ(retained_overlay_land(land_flags(1, false, true), 0), 1);
 }
 
 TEST(ArtRecords, OverlayShpCandidatesKeepLoadOrderAndRepeats) {

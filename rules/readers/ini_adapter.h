@@ -134,6 +134,9 @@ inline std::optional<std::int32_t> read_ozzar_nullable_leptons(Reader in, std::s
 inline std::optional<std::string> read_ozzar_pcx_filename(Reader in, std::string_view key) {
     return ini::read_ozzar_pcx_filename(in, key);
 }
+inline std::string read_ozzar_csf_label(Reader in, std::string_view key, std::string_view def) {
+    return ini::read_ozzar_csf_label(in, key, def);
+}
 inline bool read_ozzar_bool(Reader in, std::string_view key, bool def) { return ini::read_ozzar_bool(in, key, def); }
 inline std::optional<bool> read_ozzar_nullable_bool(Reader in, std::string_view key, std::optional<bool> current) {
     return ini::read_ozzar_nullable_bool(in, key, current);
