@@ -10,6 +10,7 @@
 #include "rules/art/object_image.h"
 #include "rules/ini/classic_readers.h"
 #include "rules/ini/ini_value.h"
+#include "rules/ini/ozzar_readers.h"
 #include "rules/model/foundation.h"
 #include "rules/rules_log.h"
 #include "util/text/ascii.h"
@@ -110,8 +111,11 @@ ArtEntry ArtEntry::read(SectionReader in, const ini::IniFile& art) {
     e.model = read_model(in);
     e.cameo = name_of(in, "Cameo", 256);
     e.alt_cameo = name_of(in, "AltCameo", 256);
+    e.cameo_pcx = ini::read_ozzar_pcx_filename(in, "CameoPCX");
+    e.alt_cameo_pcx = ini::read_ozzar_pcx_filename(in, "AltCameoPCX");
     e.cameo_picture = name_of(in, "CameoPicture", 260);
     e.alt_cameo_picture = name_of(in, "AltCameoPicture", 260);
+    e.cameo_palette = ini::ozzar_read(in.recorder(), [&] { return name_of(in, "CameoPalette", 2048); });
     e.new_theater = ini::read_bool(in, "NewTheater", false);
     e.theater = ini::read_bool(in, "Theater", false);
     e.scorch = ini::read_bool(in, "Scorch", false);
@@ -336,6 +340,55 @@ const std::vector<ObjectImageLoad>* ArtRegistry::anim_image_loads(std::string_vi
 
 void ArtRegistry::set_anim_image_state(std::string_view name, ObjectImageState state) {
     anim_image_states_.insert_or_assign(ascii::upper(name), std::move(state));
+}
+
+namespace {
+
+// A cameo id: the value trimmed of white space and upper-cased, when not empty.
+std::optional<std::string> cameo_id(const std::optional<std::string>& value) {
+    if (!value) return std::nullopt;
+    const std::string_view t = util::text::utf8::trim(*value);
+    if (t.empty()) return std::nullopt;
+    return util::text::unicode_upper(t);
+}
+
+constexpr std::optional<std::string> kNoName;
+
+}  // namespace
+
+std::optional<std::string> ArtRegistry::resolve_declared_cameo_id(std::string_view type_id,
+                                                                  std::string_view image) const {
+    if (const ArtEntry* e = get(resolve_object_art(type_id, image).art_key)) {
+        if (auto id = cameo_id(e->cameo)) return id;
+    }
+    if (const ArtEntry* e = get(util::text::unicode_upper(type_id))) return cameo_id(e->cameo);
+    return std::nullopt;
+}
+
+std::optional<std::string> ArtRegistry::resolve_declared_alt_cameo_id(std::string_view type_id,
+                                                                      std::string_view image) const {
+    const ArtEntry* e = get(resolve_object_art(type_id, image).art_key);
+    return e ? cameo_id(e->alt_cameo) : std::nullopt;
+}
+
+std::pair<const std::optional<std::string>*, const std::optional<std::string>*> ArtRegistry::resolve_declared_pcx_cameos(
+    std::string_view type_id, std::string_view image) const {
+    const ArtEntry* e = get(resolve_object_art(type_id, image).art_key);
+    if (!e) return {&kNoName, &kNoName};
+    return {&e->cameo_pcx, &e->alt_cameo_pcx};
+}
+
+const std::optional<std::string>* ArtRegistry::resolve_declared_cameo_palette(std::string_view type_id,
+                                                                               std::string_view image) const {
+    const ArtEntry* e = get(resolve_object_art(type_id, image).art_key);
+    return e ? &e->cameo_palette : &kNoName;
+}
+
+std::pair<const std::optional<std::string>*, const std::optional<std::string>*>
+ArtRegistry::resolve_declared_cameo_pictures(std::string_view type_id, std::string_view image) const {
+    const auto declared = declared_entry(resolve_object_art(type_id, image).art_key);
+    if (!declared) return {&kNoName, &kNoName};
+    return {&declared->second->cameo_picture, &declared->second->alt_cameo_picture};
 }
 
 std::vector<std::string> ArtRegistry::building_anim_roots() const {

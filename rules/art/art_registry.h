@@ -57,7 +57,8 @@ struct ArtEntry {
     std::optional<std::string> image;
     std::optional<std::string> picture;
     std::optional<DeclaredModelDecl> model;
-    std::optional<std::string> cameo, alt_cameo, cameo_picture, alt_cameo_picture;
+    std::optional<std::string> cameo, alt_cameo, cameo_pcx, alt_cameo_pcx, cameo_picture, alt_cameo_picture;
+    std::optional<std::string> cameo_palette;
     bool new_theater = false, theater = false, scorch = false, crater = false, force_big_craters = false,
          voxel = false;
     std::int32_t y_draw_offset = 0, x_draw_offset = 0;
@@ -139,6 +140,16 @@ public:
     // (upper-cased name, entry) of every ordinary section, in map order.
     std::vector<std::pair<std::string_view, const ArtEntry*>> iter_entries() const;
     std::size_t size() const { return entries_.size(); }
+    // Cameos the art section under the type's art key declares.
+    std::optional<std::string> resolve_declared_cameo_id(std::string_view type_id, std::string_view image) const;
+    std::optional<std::string> resolve_declared_alt_cameo_id(std::string_view type_id, std::string_view image) const;
+    std::pair<const std::optional<std::string>*, const std::optional<std::string>*> resolve_declared_pcx_cameos(
+        std::string_view type_id, std::string_view image) const;
+    const std::optional<std::string>* resolve_declared_cameo_palette(std::string_view type_id,
+                                                                     std::string_view image) const;
+    std::pair<const std::optional<std::string>*, const std::optional<std::string>*> resolve_declared_cameo_pictures(
+        std::string_view type_id, std::string_view image) const;
+
     // Every animation name of the building records, ASCII upper case, sorted, once each.
     std::vector<std::string> building_anim_roots() const;
 

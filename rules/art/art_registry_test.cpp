@@ -131,3 +131,31 @@ TEST(ArtEntry, DeclaredModelChecks) {
 
 }  // namespace
 }  // namespace zarnik::rules::art
+
+namespace zarnik::rules::art {
+namespace {
+
+TEST(ArtRegistry, DeclaredCameos) {
+    const ArtRegistry r = ArtRegistry::from_ini(ini::IniFile::from_str(
+        "[NOCAMEO]\nHeight=2\n[TANK]\nCameo=abcdicon\nCameoPCX=TankIcon.PCX\nCameoPicture=own.png\n"
+        "[BLANK]\nCameo=   \nAltCameo=   \n[INNER]\nCameo= a b \nAltCameo=alt\nCameoPCX=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.pcx\n"
+        "[PICONLY]\nCameoPicture=hd.png\nAltCameoPicture=hd2.png\n",
+        ini::IniDialect::Classic));
+    EXPECT_EQ(r.resolve_declared_cameo_id("TANK", "NOCAMEO"), "ABCDICON");
+    EXPECT_EQ(r.resolve_declared_cameo_id("TANK", "NOSECTION"), "ABCDICON");
+    EXPECT_EQ(r.resolve_declared_cameo_id("TANK", "BLANK"), "ABCDICON");
+    EXPECT_EQ(r.resolve_declared_alt_cameo_id("BLANK", ""), std::nullopt);
+    EXPECT_EQ(r.resolve_declared_cameo_id("INNER", ""), "A B");
+    EXPECT_EQ(r.resolve_declared_alt_cameo_id("INNER", ""), "ALT");
+    EXPECT_EQ(*r.resolve_declared_pcx_cameos("TANK", "").first, "tankicon.pcx");
+    EXPECT_EQ(r.resolve_declared_pcx_cameos("INNER", "").first->value().size(), 31u);
+    // No section under the art key: no PCX, palette or picture cameos from the type's own section.
+    EXPECT_FALSE(*r.resolve_declared_pcx_cameos("TANK", "NOSECTION").first);
+    EXPECT_FALSE(*r.resolve_declared_cameo_pictures("TANK", "NOSECTION").first);
+    EXPECT_FALSE(*r.resolve_declared_cameo_palette("TANK", "NOSECTION"));
+    EXPECT_EQ(*r.resolve_declared_cameo_pictures("PICONLY", "").second, "hd2.png");
+    EXPECT_EQ(r.resolve_declared_cameo_id("PICONLY", ""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zarnik::rules::art

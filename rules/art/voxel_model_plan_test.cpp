@@ -110,7 +110,7 @@ TEST(VoxelModelPlan, LoadGenericResolvesAsTheFilesSay) {
                                          "MTBARL1.VXL", "MTBARL1.HVA"};
     std::set<std::string> one_gun_missing = two_guns;
     one_gun_missing.erase("MTTUR1.VXL");
-    const GenericCase cases[] = {
+    const std::vector<GenericCase> cases{
         {"single turret", {"mtnk", 0, true, false, true, false, false}, false, tank,
          {"MTNK.VXL", "MTNK.HVA", "MTNKTUR.VXL", "MTNKTUR.HVA", "MTNKBARL.VXL", "MTNKBARL.HVA"}},
         {"no body, no model", {"mtnk", 0, true, false, true, false, false}, false, no_body,
