@@ -102,6 +102,15 @@ std::optional<KeyPair> deciding(const KeyPairs& saved, const KeyReads& projectio
 
 bool keep_all(const KeyPair&) { return true; }
 
+// Inputs of the shape Thrane, Moltar and Pellux share, from the passes' single-origin finds.
+template <typename Inputs>
+Inputs switch_inputs(const KeyReads& passes, ReadOrigin origin, ExtensionSetting setting) {
+    Inputs in;
+    in.keys = single_origin_pairs(passes, origin);
+    in.setting = setting;
+    return in;
+}
+
 }  // namespace
 
 bool only_under(const KeyReads& reads, ReadOrigin origin, std::string_view section, std::string_view key) {
@@ -158,10 +167,7 @@ bool OzzarInputs::held_off(RulesWay way, const KeyReads& projection) const {
 // ---- Thrane -----------------------------------------------------------------
 
 ThraneInputs ThraneInputs::from_passes(const KeyReads& passes, ExtensionSetting setting) {
-    ThraneInputs in;
-    in.keys = single_origin_pairs(passes, ReadOrigin::Thrane);
-    in.setting = setting;
-    return in;
+    return switch_inputs<ThraneInputs>(passes, ReadOrigin::Thrane, setting);
 }
 
 std::optional<KeyPair> ThraneInputs::deciding_key(const KeyReads& projection) const {
@@ -175,10 +181,7 @@ bool ThraneInputs::decide(RulesWay way, const KeyReads& projection) const {
 // ---- Moltar -----------------------------------------------------------------
 
 MoltarInputs MoltarInputs::from_passes(const KeyReads& passes, ExtensionSetting setting) {
-    MoltarInputs in;
-    in.keys = single_origin_pairs(passes, ReadOrigin::Moltar);
-    in.setting = setting;
-    return in;
+    return switch_inputs<MoltarInputs>(passes, ReadOrigin::Moltar, setting);
 }
 
 std::optional<KeyPair> MoltarInputs::key(const KeyReads& projection) const {
@@ -228,10 +231,8 @@ KeyPair PelluxInputs::marker() {
 }
 
 PelluxInputs PelluxInputs::from_passes(const KeyReads& passes, ExtensionSetting setting) {
-    PelluxInputs in;
-    in.keys = single_origin_pairs(passes, ReadOrigin::Pellux);
+    PelluxInputs in = switch_inputs<PelluxInputs>(passes, ReadOrigin::Pellux, setting);
     in.keys.insert(marker());
-    in.setting = setting;
     return in;
 }
 
