@@ -212,15 +212,38 @@ void MoltarInputs::record_superweapon_actions(const ini::IniFile& merged_rules, 
     }
 }
 
-bool MoltarInputs::fixes_from_layers(ExtensionSetting setting, std::span<const ini::IniFile* const> layers) {
-    if (setting != ExtensionSetting::Auto) return setting == ExtensionSetting::On;
-    bool fixes = false;
+RulesWay last_general_way(std::span<const ini::IniFile* const> layers, std::string_view key) {
+    RulesWay way;
     for (const ini::IniFile* layer : layers) {
         const ini::IniSection* general = layer->section("General");
         if (!general) continue;
-        if (auto value = ini::read_bool_value(*general, "Moltar")) fixes = *value;
+        if (auto value = ini::read_bool_value(*general, key)) way = *value;
     }
-    return fixes;
+    return way;
+}
+
+bool MoltarInputs::fixes_from_layers(ExtensionSetting setting, std::span<const ini::IniFile* const> layers) {
+    if (setting != ExtensionSetting::Auto) return setting == ExtensionSetting::On;
+    return last_general_way(layers, "Moltar").value_or(false);
+}
+
+bool MoltarSideFeatures::read(const ini::IniFile& ini, ini::ReadRecorder* recorder) {
+    const ini::IniSection* general = ini.section("General");
+    if (!general) return false;
+    for (std::string_view key : {"OverlayWalls", "PlayableCountries", "SideGateOne", "SideGateTwo"}) {
+        if (general->get(key)) {
+            if (recorder) ini::moltar_read(recorder, [&] { recorder->note_found(general->name(), key); });
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MoltarSideFeatures::applies(ExtensionSetting setting, std::span<const ini::IniFile* const> layers,
+                                 ini::ReadRecorder* recorder) {
+    if (setting != ExtensionSetting::Auto) return setting == ExtensionSetting::On;
+    if (const RulesWay way = last_general_way(layers, "Moltar")) return *way;
+    return std::any_of(layers.begin(), layers.end(), [&](const ini::IniFile* layer) { return read(*layer, recorder); });
 }
 
 // ---- Pellux -----------------------------------------------------------------
