@@ -102,6 +102,15 @@ std::optional<KeyPair> deciding(const KeyPairs& saved, const KeyReads& projectio
 
 bool keep_all(const KeyPair&) { return true; }
 
+// Inputs of the shape Thrane, Moltar and Pellux share, from the passes' single-origin finds.
+template <typename Inputs>
+Inputs switch_inputs(const KeyReads& passes, ReadOrigin origin, ExtensionSetting setting) {
+    Inputs in;
+    in.keys = single_origin_pairs(passes, origin);
+    in.setting = setting;
+    return in;
+}
+
 }  // namespace
 
 bool only_under(const KeyReads& reads, ReadOrigin origin, std::string_view section, std::string_view key) {
@@ -158,10 +167,7 @@ bool OzzarInputs::held_off(RulesWay way, const KeyReads& projection) const {
 // ---- Thrane -----------------------------------------------------------------
 
 ThraneInputs ThraneInputs::from_passes(const KeyReads& passes, ExtensionSetting setting) {
-    ThraneInputs in;
-    in.keys = single_origin_pairs(passes, ReadOrigin::Thrane);
-    in.setting = setting;
-    return in;
+    return switch_inputs<ThraneInputs>(passes, ReadOrigin::Thrane, setting);
 }
 
 std::optional<KeyPair> ThraneInputs::deciding_key(const KeyReads& projection) const {
@@ -175,10 +181,7 @@ bool ThraneInputs::decide(RulesWay way, const KeyReads& projection) const {
 // ---- Moltar -----------------------------------------------------------------
 
 MoltarInputs MoltarInputs::from_passes(const KeyReads& passes, ExtensionSetting setting) {
-    MoltarInputs in;
-    in.keys = single_origin_pairs(passes, ReadOrigin::Moltar);
-    in.setting = setting;
-    return in;
+    return switch_inputs<MoltarInputs>(passes, ReadOrigin::Moltar, setting);
 }
 
 std::optional<KeyPair> MoltarInputs::key(const KeyReads& projection) const {
@@ -209,15 +212,38 @@ void MoltarInputs::record_superweapon_actions(const ini::IniFile& merged_rules, 
     }
 }
 
-bool MoltarInputs::fixes_from_layers(ExtensionSetting setting, std::span<const ini::IniFile* const> layers) {
-    if (setting != ExtensionSetting::Auto) return setting == ExtensionSetting::On;
-    bool fixes = false;
+RulesWay last_general_way(std::span<const ini::IniFile* const> layers, std::string_view key) {
+    RulesWay way;
     for (const ini::IniFile* layer : layers) {
         const ini::IniSection* general = layer->section("General");
         if (!general) continue;
-        if (auto value = ini::read_bool_value(*general, "Moltar")) fixes = *value;
+        if (auto value = ini::read_bool_value(*general, key)) way = *value;
     }
-    return fixes;
+    return way;
+}
+
+bool MoltarInputs::fixes_from_layers(ExtensionSetting setting, std::span<const ini::IniFile* const> layers) {
+    if (setting != ExtensionSetting::Auto) return setting == ExtensionSetting::On;
+    return last_general_way(layers, "Moltar").value_or(false);
+}
+
+bool MoltarSideFeatures::read(const ini::IniFile& ini, ini::ReadRecorder* recorder) {
+    const ini::IniSection* general = ini.section("General");
+    if (!general) return false;
+    for (std::string_view key : {"OverlayWalls", "PlayableCountries", "SideGateOne", "SideGateTwo"}) {
+        if (general->get(key)) {
+            if (recorder) ini::moltar_read(recorder, [&] { recorder->note_found(general->name(), key); });
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MoltarSideFeatures::applies(ExtensionSetting setting, std::span<const ini::IniFile* const> layers,
+                                 ini::ReadRecorder* recorder) {
+    if (setting != ExtensionSetting::Auto) return setting == ExtensionSetting::On;
+    if (const RulesWay way = last_general_way(layers, "Moltar")) return *way;
+    return std::any_of(layers.begin(), layers.end(), [&](const ini::IniFile* layer) { return read(*layer, recorder); });
 }
 
 // ---- Pellux -----------------------------------------------------------------
@@ -228,10 +254,8 @@ KeyPair PelluxInputs::marker() {
 }
 
 PelluxInputs PelluxInputs::from_passes(const KeyReads& passes, ExtensionSetting setting) {
-    PelluxInputs in;
-    in.keys = single_origin_pairs(passes, ReadOrigin::Pellux);
+    PelluxInputs in = switch_inputs<PelluxInputs>(passes, ReadOrigin::Pellux, setting);
     in.keys.insert(marker());
-    in.setting = setting;
     return in;
 }
 

@@ -104,6 +104,19 @@ struct PelluxInputs : SwitchInputs {
     bool decide(RulesWay way, const ini::KeyReads& projection) const;
 };
 
+// The [General] tri-state `key` of the last layer (in layer order) that holds
+// a readable value; none when no layer does.
+RulesWay last_general_way(std::span<const ini::IniFile* const> layers, std::string_view key);
+
+// Whether the Moltar side extensions (extra sides, wall overlays, playable
+// countries, gates) apply to a rules load.
+struct MoltarSideFeatures {
+    // Whether this INI's [General] uses a side feature; the first such key is noted as a Moltar find.
+    static bool read(const ini::IniFile& ini, ini::ReadRecorder* recorder);
+    static bool applies(ExtensionSetting setting, std::span<const ini::IniFile* const> layers,
+                        ini::ReadRecorder* recorder);
+};
+
 // Whether a super weapon action is one that only Moltar plays.
 bool is_moltar_superweapon_action(std::string_view action);
 

@@ -170,6 +170,25 @@ TEST(MoltarSwitch, DecisionTableAndFixes) {
     EXPECT_FALSE(MoltarInputs::fixes_from_layers(S::Off, Layers{&yes}));
 }
 
+TEST(MoltarSideFeatures, AppliesByTheLastWayOrByAFeatureKey) {
+    using S = ExtensionSetting;
+    using Layers = std::vector<const ini::IniFile*>;
+    const auto no = ini::IniFile::from_str("[General]\nMoltar=no\n", ini::IniDialect::Classic);
+    const auto yes = ini::IniFile::from_str("[General]\nMoltar=yes\n", ini::IniDialect::Classic);
+    const auto maybe = ini::IniFile::from_str("[General]\nMoltar=maybe\n", ini::IniDialect::Classic);
+    const auto gate = ini::IniFile::from_str("[General]\nSideGateTwo=GAGATE\n", ini::IniDialect::Classic);
+    ini::ReadRecorder recorder;
+    EXPECT_TRUE(MoltarSideFeatures::applies(S::Auto, Layers{&no, &yes}, &recorder));
+    EXPECT_FALSE(MoltarSideFeatures::applies(S::Auto, Layers{&yes, &no}, &recorder));
+    EXPECT_FALSE(MoltarSideFeatures::applies(S::Off, Layers{&yes, &yes}, &recorder));
+    EXPECT_TRUE(MoltarSideFeatures::applies(S::On, Layers{&no}, &recorder));
+    EXPECT_TRUE(recorder.reads().empty());
+    EXPECT_FALSE(MoltarSideFeatures::applies(S::Auto, Layers{&maybe}, &recorder));
+    EXPECT_TRUE(MoltarSideFeatures::applies(S::Auto, Layers{&maybe, &gate}, &recorder));
+    EXPECT_TRUE(KeyReads::found(recorder.reads().moltar_keys(), "General", "SideGateTwo"));
+    EXPECT_EQ(recorder.depth(ini::ReadGate::Moltar), 0u);
+}
+
 TEST(MoltarSwitch, SuperWeaponActionsCountAsMoltarKeys) {
     const auto rules = ini::IniFile::from_str(
         "[SuperWeaponTypes]\n0=Warp\n1=Plain\n2=Missing\n3=Curtain\n"

@@ -233,7 +233,7 @@ void write_config_stream(const model::RuleSet& rules, HashSink& sink) {
 std::uint64_t simulation_config_hash(const model::RuleSet& rules) {
     StateHasherSink sink(kConfigHashSeed);
     write_config_stream(rules, sink);
-    return fmix64(sink.state());
+    return sink.finish();
 }
 
 std::string hash_hex(std::uint64_t value) { return fmt::format("{:x}", value); }

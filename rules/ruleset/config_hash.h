@@ -42,6 +42,8 @@ public:
     void fold(std::uint64_t value) override { hasher_.write_word(value); }
     void write(std::span<const std::uint8_t> bytes) override { hasher_.write(bytes); }
     std::uint64_t state() const { return hasher_.state(); }
+    // The state through MurmurHash3's 64-bit finaliser.
+    std::uint64_t finish() const { return hasher_.finish(); }
 
 private:
     util::save::StateHasher hasher_;
@@ -51,16 +53,6 @@ private:
 inline constexpr std::uint64_t kConfigHashSeed = 0x6a09e667f3bcc908ULL;
 inline constexpr std::uint64_t kFileInputsHashSeed = 0xbb67ae8584caa73bULL;
 inline constexpr std::string_view kConfigRootTag = "rules-simulation-config-v34";
-
-// MurmurHash3's 64-bit finaliser.
-constexpr std::uint64_t fmix64(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
-}
 
 // A hash as stored in a save or replay header: 0 there means "not checked",
 // so a computed 0 is stored as 1 and a stored value never passes unchecked.

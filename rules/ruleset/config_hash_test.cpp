@@ -207,7 +207,6 @@ TEST(StoredHash, ZeroIsRemappedSoASaveNeverPassesUnchecked) {
     EXPECT_EQ(replay_hash_mismatch(0, 5), std::nullopt);
     EXPECT_EQ(replay_hash_mismatch(0xab, 0xab), std::nullopt);
     EXPECT_EQ(replay_hash_mismatch(0xAB, 0x1f), "replay rules hash mismatch: header ab, current 1f");
-    EXPECT_EQ(fmix64(0), 0u);
 }
 
 }  // namespace

@@ -10,19 +10,10 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "util", "tools"))
-from hasher_golden import M, fold, K, sh_write  # noqa: E402
+from hasher_golden import M, fold, K, sh_finish, sh_write  # noqa: E402
 
 SEED = 0x6a09e667f3bcc908
 ROOT = b"rules-simulation-config-v34"
-
-
-def fmix(h):
-    h ^= h >> 33
-    h = (h * 0xff51afd7ed558ccd) & M
-    h ^= h >> 33
-    h = (h * 0xc4ceb9fe1a85ec53) & M
-    h ^= h >> 33
-    return h
 
 
 class Stream:
@@ -96,7 +87,7 @@ def config_hash(layer_hash, countries, ozzar, moltar, fixes_state, flags, mc_sou
     for tag, on in zip(FIXES, flags):
         if on:
             st.tag(tag)
-    return fmix(st.s)
+    return sh_finish(st.s)
 
 
 DEFAULT_FLAGS = [False] + [True] * 8
