@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::int16_t y = -2; y < static_cast<std::int16_t>(std::min<int>(grid->height, 40)) + 2; ++y)
         for (std::int16_t x = -2; x < static_cast<std::int16_t>(std::min<int>(grid->width, 40)) + 2; ++x) {
             const auto id = q.lookup(x, y);
-            if (auto i = id.real_index(); i && *i >= grid->cell_count()) std::abort();
+            if (auto i = real_index(id); i && *i >= grid->cell_count()) std::abort();
             (void)q.is_at_tube_entrance(id);
             (void)q.is_near_tube_northwest(id);
         }

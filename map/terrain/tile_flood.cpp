@@ -3,7 +3,7 @@
 namespace zarnik::map::terrain {
 
 bool pavement_gate(const ResolvedTerrainGrid& grid, const NativeCellIdentity& id) {
-    const auto i = id.real_index();
+    const auto i = real_index(id);
     if (!i) return false;
     return grid.cells.index(*i).has_damaged_data;
 }
@@ -16,7 +16,7 @@ bool pavement_damaged_at(const ResolvedTerrainGrid& grid, std::uint16_t x, std::
 }
 
 void write_pavement_flags(ResolvedTerrainGrid& grid, const NativeCellIdentity& id, std::uint32_t flags) {
-    if (const auto i = id.real_index()) {
+    if (const auto i = real_index(id)) {
         grid.cells.index_mut(*i).bridge_facts.raw_flags = flags;
         return;
     }

@@ -19,7 +19,7 @@ inline constexpr std::int32_t kFallbackTile = 0xFFFF;
 
 // The tile index a fill compares: the real cell's final tile, 0xFFFF for the fallback cell.
 inline std::int32_t flood_tile_index(const ResolvedTerrainGrid& grid, const NativeCellIdentity& id) {
-    if (auto i = id.real_index()) return grid.cells.index(*i).final_tile_index;
+    if (auto i = real_index(id)) return grid.cells.index(*i).final_tile_index;
     return kFallbackTile;
 }
 
@@ -37,7 +37,7 @@ public:
     explicit Visited(std::uint64_t cells) : real_(static_cast<std::size_t>(cells), false) {}
     // True the first time an identity is seen.
     bool first(const NativeCellIdentity& id) {
-        if (auto i = id.real_index()) {
+        if (auto i = real_index(id)) {
             if (*i >= real_.size() || real_[static_cast<std::size_t>(*i)]) return false;
             real_[static_cast<std::size_t>(*i)] = true;
             return true;
@@ -102,11 +102,11 @@ void set_connected(Host& host, std::int16_t x, std::int16_t y, bool damaged) {
         const Frame f = stack.back();
         const auto id = q.lookup(f.x, f.y);
         const std::int32_t tile = flood_tile_index(grid, id);
-        if (f.gate_or_expected && (id.is_dummy() || tile == 255 || tile == kFallbackTile || !pavement_gate(grid, id))) {
+        if (f.gate_or_expected && (is_dummy(id) || tile == 255 || tile == kFallbackTile || !pavement_gate(grid, id))) {
             stack.pop_back();
             continue;
         }
-        const auto real = id.real_index();
+        const auto real = real_index(id);
         const std::uint32_t flags = real ? grid.cells.hot_cell(*real).raw_flags : grid.shared_cell_dummy.raw_flags();
         if (((flags & kPavementDamaged) != 0) == damaged || !visited.first(id)) {
             stack.pop_back();

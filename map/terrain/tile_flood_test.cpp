@@ -38,7 +38,7 @@ struct Host {
     void retain_real_write(const NativeCellIdentity&) { ++retained; }
     void record_changed_cell(XY p) { changed.push_back(p); }
     std::expected<void, std::string> write_tile(const NativeCellIdentity& id, std::int32_t tile) {
-        if (auto i = id.real_index()) {
+        if (auto i = real_index(id)) {
             if (fail_at && XY{grid.cells.index(*i).rx, grid.cells.index(*i).ry} == *fail_at)
                 return std::unexpected(std::string("no such tile"));
             if (write_changes_tile) grid.cells.index_mut(*i).final_tile_index = tile;
