@@ -55,7 +55,7 @@ void BM_TerrainLookup(benchmark::State& state) {
         std::uint64_t acc = 0;
         for (const auto& [x, y] : probes) {
             const auto id = q.lookup(x, y);
-            acc += id.real_index().value_or(1);
+            acc += real_index(id).value_or(1);
         }
         benchmark::DoNotOptimize(acc);
     }

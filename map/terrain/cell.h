@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "map/files/map_header.h"
 #include "rules/model/terrain_rules.h"
 #include "util/save/saved.h"
 
@@ -29,31 +30,18 @@ constexpr bool has_tile(std::int32_t tile_index) noexcept { return tile_index >=
 
 // The result of every cell lookup: a real cell of the grid's storage, or the
 // one shared fallback cell that stands for every position outside the map.
-namespace cell_identity {
-struct Real {
-    std::uint64_t index = 0;
-    friend bool operator==(const Real&, const Real&) = default;
-    ZARNIK_SAVED_NEWTYPE(Real, index)
-};
-struct Dummy {
-    friend bool operator==(const Dummy&, const Dummy&) = default;
-    ZARNIK_SAVED_UNIT(Dummy)
-};
-}  // namespace cell_identity
+using files::NativeCellIdentity;
 
-struct NativeCellIdentity : std::variant<cell_identity::Real, cell_identity::Dummy> {
-    using variant::variant;
-    ZARNIK_SAVED_ONEOF(NativeCellIdentity)
-
-    static NativeCellIdentity real(std::uint64_t index) { return cell_identity::Real{index}; }
-    static NativeCellIdentity dummy() { return cell_identity::Dummy{}; }
-    bool is_dummy() const noexcept { return std::holds_alternative<cell_identity::Dummy>(*this); }
-    // The real cell's index; none for the fallback cell.
-    std::optional<std::uint64_t> real_index() const noexcept {
-        if (const auto* r = std::get_if<cell_identity::Real>(this)) return r->index;
-        return std::nullopt;
-    }
-};
+inline NativeCellIdentity real_cell(std::uint64_t index) { return files::native_cell::Real{index}; }
+inline NativeCellIdentity dummy_cell() { return files::native_cell::Dummy{}; }
+inline bool is_dummy(const NativeCellIdentity& id) noexcept {
+    return std::holds_alternative<files::native_cell::Dummy>(id);
+}
+// The real cell's index; none for the fallback cell.
+inline std::optional<std::uint64_t> real_index(const NativeCellIdentity& id) noexcept {
+    if (const auto* r = std::get_if<files::native_cell::Real>(&id)) return r->index;
+    return std::nullopt;
+}
 
 enum class RampDirection : std::uint8_t { West, North, East, South };
 ZARNIK_SAVED_ENUM(RampDirection, West, North, East, South)

@@ -47,9 +47,9 @@ NativeCellQuery NativeCellQuery::for_local_input(const ResolvedTerrainGrid& grid
 NativeCellIdentity NativeCellQuery::lookup_slow(std::int16_t x, std::int16_t y) const {
     const auto alloc = grid_->native_allocated ? &*grid_->native_allocated : nullptr;
     if (auto i = native_resolved_cell_index(grid_->width, grid_->height, alloc, grid_->cells.size(), x, y))
-        return NativeCellIdentity::real(*i);
+        return real_cell(*i);
     dummy_.stamp_coord(x, y);
-    return NativeCellIdentity::dummy();
+    return dummy_cell();
 }
 
 NativeCellIdentity NativeCellQuery::lookup_world(std::int32_t wx, std::int32_t wy) const {
@@ -60,22 +60,22 @@ NativeCellIdentity NativeCellQuery::lookup_world(std::int32_t wx, std::int32_t w
     const auto ok = [&](std::uint64_t i) { return allocated_real(i); };
     if (w <= kMaxGridSide && h <= kMaxGridSide && wx >= 0 && wy >= 0 && cx < w && cy < h) {
         const std::uint64_t i = std::uint64_t(cy) * w + std::uint64_t(cx);
-        if (ok(i)) return NativeCellIdentity::real(i);
+        if (ok(i)) return real_cell(i);
     } else {
         const bool large = w > 512 || h > 512;
         const unsigned shift = large ? 10u : 9u;
         const std::int32_t number = util::wrapping_add(util::wrapping_mul(cy, std::int32_t{1} << shift), cx);
         if (number >= 0) {
             if (auto i = wrapped_index(w, h, number & ((1 << shift) - 1), number >> shift, ok))
-                return NativeCellIdentity::real(*i);
+                return real_cell(*i);
         }
     }
     dummy_.stamp_coord(static_cast<std::int16_t>(cx), static_cast<std::int16_t>(cy));
-    return NativeCellIdentity::dummy();
+    return dummy_cell();
 }
 
 std::pair<std::uint16_t, std::uint16_t> NativeCellQuery::coord(const NativeCellIdentity& id) const {
-    if (auto i = id.real_index()) {
+    if (auto i = real_index(id)) {
         const std::uint64_t w = grid_->width == 0 ? 1 : grid_->width;
         return {static_cast<std::uint16_t>(*i % w), static_cast<std::uint16_t>(*i / w)};
     }
@@ -91,7 +91,7 @@ NativeCellIdentity NativeCellQuery::neighbor(const NativeCellIdentity& id, std::
 
 std::pair<std::uint8_t, std::uint32_t> NativeCellQuery::projection_view(std::int16_t x, std::int16_t y) const {
     const auto id = lookup(x, y);
-    if (auto i = id.real_index()) {
+    if (auto i = real_index(id)) {
         const auto hot = grid_->cells.hot_cell(*i);
         return {hot.level, hot.raw_flags & kBridgeFlags};
     }
@@ -101,7 +101,7 @@ std::pair<std::uint8_t, std::uint32_t> NativeCellQuery::projection_view(std::int
 bool NativeCellQuery::is_tube_cell(const NativeCellIdentity& id) const {
     std::int32_t land = 0;
     std::int16_t tube = -1;
-    if (auto i = id.real_index()) {
+    if (auto i = real_index(id)) {
         land = grid_->cells.hot_cell(*i).land_type;
         ZARNIK_ASSERT(*i < grid_->native_tube_indices.size(), "tube cell index within the native tube indices");
         tube = grid_->native_tube_indices[static_cast<std::size_t>(*i)];
@@ -156,7 +156,7 @@ std::optional<NativeCellIdentity> NativeLocalCellCursor::next_in_query(const std
         const auto id = query.lookup(sx, sy);
         std::int8_t level = 0;
         std::uint8_t slope = 0;
-        if (auto i = id.real_index()) {
+        if (auto i = real_index(id)) {
             const auto hot = query.grid().cells.hot_cell(*i);
             level = static_cast<std::int8_t>(hot.level);
             slope = hot.slope_type;

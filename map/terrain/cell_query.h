@@ -35,7 +35,7 @@ public:
         if (static_cast<std::uint32_t>(x) < w && static_cast<std::uint32_t>(y) < grid_->height && w <= kMaxGridSide &&
             grid_->height <= kMaxGridSide && !grid_->native_allocated) {
             const std::uint64_t i = std::uint64_t(static_cast<std::uint32_t>(y)) * w + static_cast<std::uint32_t>(x);
-            if (i < grid_->cells.size()) return NativeCellIdentity::real(i);
+            if (i < grid_->cells.size()) return real_cell(i);
         }
         return lookup_slow(x, y);
     }

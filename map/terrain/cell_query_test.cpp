@@ -20,20 +20,20 @@ ResolvedTerrainGrid square_grid(std::uint16_t side) {
 TEST(NativeCellQuery, ClassicLookupRule) {
     const auto grid = square_grid(300);
     const auto q = NativeCellQuery::for_local_input(grid, false);
-    EXPECT_EQ(q.lookup(-1, 5), NativeCellIdentity::dummy());
+    EXPECT_EQ(q.lookup(-1, 5), dummy_cell());
     EXPECT_EQ(grid.shared_cell_dummy.coord(), (XY{0xFFFF, 5}));
     EXPECT_EQ(grid.shared_cell_dummy.snapshot().x, -1);
-    EXPECT_EQ(q.lookup(512, 3), NativeCellIdentity::real(4 * 300));
-    EXPECT_EQ(q.lookup(-512, 5), NativeCellIdentity::real(4 * 300));
-    EXPECT_EQ(q.lookup(300, 3), NativeCellIdentity::dummy());
+    EXPECT_EQ(q.lookup(512, 3), real_cell(4 * 300));
+    EXPECT_EQ(q.lookup(-512, 5), real_cell(4 * 300));
+    EXPECT_EQ(q.lookup(300, 3), dummy_cell());
     EXPECT_EQ(grid.shared_cell_dummy.coord(), (XY{300, 3}));
-    EXPECT_EQ(q.lookup(299, 299), NativeCellIdentity::real(299 * 300 + 299));
-    EXPECT_EQ(q.lookup(0, 600), NativeCellIdentity::dummy());
+    EXPECT_EQ(q.lookup(299, 299), real_cell(299 * 300 + 299));
+    EXPECT_EQ(q.lookup(0, 600), dummy_cell());
 
     // The world lookup truncates toward zero.
-    EXPECT_EQ(q.lookup_world(-1, 0), NativeCellIdentity::real(0));
-    EXPECT_EQ(q.lookup_world(256 * 7 + 255, 256 * 2), NativeCellIdentity::real(2 * 300 + 7));
-    EXPECT_EQ(q.lookup_world(256 * 300, 0), NativeCellIdentity::dummy());
+    EXPECT_EQ(q.lookup_world(-1, 0), real_cell(0));
+    EXPECT_EQ(q.lookup_world(256 * 7 + 255, 256 * 2), real_cell(2 * 300 + 7));
+    EXPECT_EQ(q.lookup_world(256 * 300, 0), dummy_cell());
     EXPECT_EQ(grid.shared_cell_dummy.coord(), (XY{300, 0}));
 }
 
@@ -42,26 +42,26 @@ TEST(NativeCellQuery, UnallocatedCellsNeverWrapAndNeighboursFollowTheStamp) {
     grid.native_allocated = std::vector<bool>(16, true);
     (*grid.native_allocated)[5] = false;
     const auto q = NativeCellQuery::for_local_input(grid, false);
-    EXPECT_EQ(q.lookup(1, 1), NativeCellIdentity::dummy());
-    EXPECT_EQ(q.lookup(2, 1), NativeCellIdentity::real(6));
+    EXPECT_EQ(q.lookup(1, 1), dummy_cell());
+    EXPECT_EQ(q.lookup(2, 1), real_cell(6));
 
-    EXPECT_EQ(q.lookup(7, 9), NativeCellIdentity::dummy());
+    EXPECT_EQ(q.lookup(7, 9), dummy_cell());
     const auto before = grid.shared_cell_dummy.cell_word();
-    EXPECT_EQ(q.neighbor(NativeCellIdentity::dummy(), 8), NativeCellIdentity::dummy());
+    EXPECT_EQ(q.neighbor(dummy_cell(), 8), dummy_cell());
     EXPECT_EQ(grid.shared_cell_dummy.cell_word(), before);
-    q.neighbor(NativeCellIdentity::dummy(), kDirE);
+    q.neighbor(dummy_cell(), kDirE);
     EXPECT_EQ(grid.shared_cell_dummy.coord(), (XY{8, 9}));
-    EXPECT_EQ(q.neighbor(NativeCellIdentity::real(6), kDirW), NativeCellIdentity::dummy());
-    EXPECT_EQ(q.neighbor(NativeCellIdentity::real(6), kDirSE), NativeCellIdentity::real(11));
+    EXPECT_EQ(q.neighbor(real_cell(6), kDirW), dummy_cell());
+    EXPECT_EQ(q.neighbor(real_cell(6), kDirSE), real_cell(11));
 }
 
 TEST(NativeCellQuery, IsolatedQueriesStampOnlyTheirFork) {
     const auto grid = square_grid(4);
     grid.shared_cell_dummy.stamp_coord(1, 2);
     const auto q = NativeCellQuery::isolated(grid);
-    EXPECT_EQ(q.lookup(-3, -3), NativeCellIdentity::dummy());
+    EXPECT_EQ(q.lookup(-3, -3), dummy_cell());
     EXPECT_EQ(grid.shared_cell_dummy.coord(), (XY{1, 2}));
-    EXPECT_EQ(q.coord(NativeCellIdentity::dummy()), (XY{0xFFFD, 0xFFFD}));
+    EXPECT_EQ(q.coord(dummy_cell()), (XY{0xFFFD, 0xFFFD}));
 }
 
 TEST(NativeCellQuery, TubeTestsWalkFromTheirStartingCell) {

@@ -34,7 +34,7 @@ ResolvedTerrainCell busy_cell() {
     c.bridge_facts.raw_flags = 0x1180;
     c.bridge_facts.family = BridgeStampFamily::Nwse;
     c.bridge_facts.anchor = BridgeAnchorRelation{{3, 4}, BridgeStampSlot::Opposite, BridgeStampFamily::Nwse, 6};
-    c.bridge_facts.native_anchor = NativeCellIdentity::dummy();
+    c.bridge_facts.native_anchor = dummy_cell();
     c.bridge_facts.fixed_deck_level = -2;
     c.tube_index = 1;
     c.radar_left = {1, 2, 3};

@@ -26,18 +26,6 @@ void hash_zero_colour(util::save::StateHasher& h) {
     h.write(zero);
 }
 
-void widen_span(LevelSpan& span, std::uint8_t level, const BridgeCellFacts& facts) {
-    const auto take = [&](std::int8_t l) {
-        span.min = std::min(span.min, l);
-        span.max = std::max(span.max, l);
-    };
-    take(static_cast<std::int8_t>(level));
-    if (facts.fixed_deck_level) {
-        const std::int32_t base = std::int32_t{*facts.fixed_deck_level} - 4;
-        if (base >= -128 && base <= 127) take(static_cast<std::int8_t>(base));
-    }
-}
-
 }  // namespace
 
 DynamicTerrainCellState DynamicTerrainCellState::of(const ResolvedTerrainCell& c) {
@@ -61,7 +49,7 @@ bool DynamicTerrainCellState::valid_codes(std::uint64_t cell_count) const noexce
         return false;
     if (overlay_zone_type && *overlay_zone_type > 7) return false;
     if (bridge_facts.native_anchor)
-        if (const auto a = bridge_facts.native_anchor->real_index(); a && *a >= cell_count) return false;
+        if (const auto a = real_index(*bridge_facts.native_anchor); a && *a >= cell_count) return false;
     return true;
 }
 
@@ -75,7 +63,7 @@ bool apply_dynamic_cell_state(ResolvedTerrainGrid& grid, std::uint16_t rx, std::
     const bool unchanged = c.final_tile_index == state.final_tile_index &&
                            c.final_sub_tile == state.final_sub_tile && c.variant == state.variant;
     state.write_into(c);
-    widen_span(grid.level_span, c.level, c.bridge_facts);
+    widen_level_span(grid.level_span, c);
     if (!unchanged && i < grid.radar_color_valid->size())
         grid.radar_color_valid.get_mut()[static_cast<std::size_t>(i)] = true;
     grid.cells.refresh_hot();
@@ -139,7 +127,7 @@ void DynamicTerrainCells::hash_simulation(util::save::StateHasher& h) const {
             h.write_word(a.direction);
         });
         hash_optional(h, f.native_anchor, [&](const NativeCellIdentity& id) {
-            const auto real = id.real_index();
+            const auto real = real_index(id);
             h.write_word(std::uint32_t{real ? 0u : 1u});
             if (real) h.write_word(*real);
         });

@@ -71,7 +71,7 @@ TEST(DynamicTerrainCells, OutsideCellsAndBadCodesStopTheApplyUntouched) {
         {"zone", {0, 0}, [](auto& s) { s.zone_type = 8; }},
         {"overlay zone", {0, 0}, [](auto& s) { s.overlay_zone_type = 9; }},
         {"slope", {0, 0}, [](auto& s) { s.slope_type = 21; }},
-        {"bridge anchor", {0, 0}, [](auto& s) { s.bridge_facts.native_anchor = NativeCellIdentity::real(48); }},
+        {"bridge anchor", {0, 0}, [](auto& s) { s.bridge_facts.native_anchor = real_cell(48); }},
     };
     for (const auto& c : cases) {
         auto grid = grid_of(6, 8);
@@ -115,7 +115,7 @@ TEST(DynamicTerrainCells, HashSeesSimulationFieldsOnly) {
         {"damaged data", [](auto& s) { s.has_damaged_data = true; }},
         {"tile", [](auto& s) { s.final_tile_index = -1; }},
         {"ramp", [](auto& s) { s.canonical_ramp = RampDirection::West; }},
-        {"anchor", [](auto& s) { s.bridge_facts.native_anchor = NativeCellIdentity::dummy(); }},
+        {"anchor", [](auto& s) { s.bridge_facts.native_anchor = dummy_cell(); }},
         {"layer", [](auto& s) { s.bridge_layer = BridgeLayer{0, BridgeDirection::EastWest}; }},
     };
     for (const auto& [name, change] : simulation) {

@@ -25,6 +25,18 @@ TileMetadata default_metadata(const TerrainBuildInputs& in) {
 
 }  // namespace
 
+void widen_level_span(LevelSpan& span, const ResolvedTerrainCell& c) noexcept {
+    const auto take = [&](std::int8_t l) {
+        span.min = std::min(span.min, l);
+        span.max = std::max(span.max, l);
+    };
+    take(static_cast<std::int8_t>(c.level));
+    if (const auto d = c.bridge_facts.fixed_deck_level) {
+        const std::int32_t base = std::int32_t{*d} - 4;
+        if (base >= -128 && base <= 127) take(static_cast<std::int8_t>(base));
+    }
+}
+
 std::uint8_t zone_type_rule(const ResolvedTerrainCell& c) noexcept {
     if (c.outside_playfield) return 7;
     if (c.overlay_zone_type) return *c.overlay_zone_type;
@@ -156,11 +168,7 @@ std::expected<ResolvedTerrainGrid, TerrainError> ResolvedTerrainGrid::build(cons
         }
     }
 
-    for (const auto& c : records) {
-        const auto level = static_cast<std::int8_t>(c.level);
-        grid.level_span.min = std::min(grid.level_span.min, level);
-        grid.level_span.max = std::max(grid.level_span.max, level);
-    }
+    for (const auto& c : records) widen_level_span(grid.level_span, c);
     grid.radar_color_valid = util::save::Synced<std::vector<bool>>(std::move(radar_valid));
     grid.native_tube_indices.assign(records.size(), -1);
     grid.cells = TerrainCells(std::move(records));

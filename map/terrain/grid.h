@@ -101,6 +101,10 @@ struct ResolvedTerrainGrid {
     }
 };
 
+// Takes in a cell's level and, when its bridge facts fix a deck level d with
+// d - 4 a signed 8-bit value, the bridge's art base level d - 4.
+void widen_level_span(LevelSpan& span, const ResolvedTerrainCell& c) noexcept;
+
 // The zone class of a cell: 7 outside the playfield, an overlay's zone,
 // 4 Water, 3 Beach, 6 when wheels cannot move, then the terrain object's.
 std::uint8_t zone_type_rule(const ResolvedTerrainCell& c) noexcept;

@@ -28,19 +28,6 @@ bool all_set(const std::vector<bool>& v) {
     return true;
 }
 
-// Widens a level span with the level and the bridge art base of a cell.
-void widen(LevelSpan& span, const ResolvedTerrainCell& c) {
-    const auto take = [&](std::int8_t l) {
-        span.min = std::min(span.min, l);
-        span.max = std::max(span.max, l);
-    };
-    take(static_cast<std::int8_t>(c.level));
-    if (const auto d = c.bridge_facts.fixed_deck_level) {
-        const std::int32_t base = std::int32_t{*d} - 4;
-        if (base >= -128 && base <= 127) take(static_cast<std::int8_t>(base));
-    }
-}
-
 }  // namespace
 
 std::string SavedTerrainError::display() const {
@@ -112,7 +99,7 @@ std::expected<void, SavedTerrainError> SavedTerrainTemplate::validate() const {
         if (c.overlay_zone_type && *c.overlay_zone_type > 7)
             return std::unexpected(error(Kind::Zone, i, *c.overlay_zone_type));
         if (c.bridge_facts.native_anchor)
-            if (const auto a = c.bridge_facts.native_anchor->real_index(); a && *a >= n)
+            if (const auto a = real_index(*c.bridge_facts.native_anchor); a && *a >= n)
                 return std::unexpected(error(Kind::BridgeAnchor, i, *a));
     }
     for (std::uint64_t j = 0; j < tile_animations.size(); ++j) {
@@ -210,7 +197,7 @@ std::expected<ResolvedTerrainGrid, SavedTerrainError> SavedTerrainTemplate::rest
     ResolvedTerrainGrid grid;
     grid.width = tmpl.width;
     grid.height = tmpl.height;
-    for (const auto& c : tmpl.cells) widen(grid.level_span, c);
+    for (const auto& c : tmpl.cells) widen_level_span(grid.level_span, c);
     grid.cells = TerrainCells(std::move(tmpl.cells));
     grid.native_allocated = std::move(tmpl.native_allocated);
     grid.radar_color_valid = util::save::Synced<std::vector<bool>>(std::move(tmpl.radar_color_valid));

@@ -71,7 +71,7 @@ TEST(SavedTerrainTemplate, ValidationNamesTheFirstFault) {
         {"zone", [](auto& t) { t.cells[0].zone_type = 8; }, "saved terrain cell 0 has invalid zone type 8"},
         {"overlay zone", [](auto& t) { t.cells[0].overlay_zone_type = 255; },
          "saved terrain cell 0 has invalid zone type 255"},
-        {"bridge anchor", [](auto& t) { t.cells[5].bridge_facts.native_anchor = NativeCellIdentity::real(6); },
+        {"bridge anchor", [](auto& t) { t.cells[5].bridge_facts.native_anchor = real_cell(6); },
          "saved terrain cell 5 has a bridge anchor at missing cell 6"},
         {"animation outside", [](auto& t) { t.tile_animations.push_back({3, 0, "A", 0, 0, 0, 0}); },
          "saved terrain animation 0 has no allocated cell at (3, 0)"},

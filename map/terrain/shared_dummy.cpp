@@ -29,14 +29,14 @@ constexpr std::uint64_t kLevelMask = 0xFFull << 32;
 
 std::uint64_t encode_anchor(const std::optional<NativeCellIdentity>& anchor) noexcept {
     if (!anchor) return 0;
-    if (auto i = anchor->real_index()) return *i + 2;
+    if (auto i = real_index(*anchor)) return *i + 2;
     return 1;
 }
 
 std::optional<NativeCellIdentity> decode_anchor(std::uint64_t word) noexcept {
     if (word == 0) return std::nullopt;
-    if (word == 1) return NativeCellIdentity::dummy();
-    return NativeCellIdentity::real(word - 2);
+    if (word == 1) return dummy_cell();
+    return real_cell(word - 2);
 }
 
 DetachedRun::~DetachedRun() {
@@ -181,7 +181,7 @@ std::expected<void, std::string> SharedCellDummy::restore_saved_continuation(con
                                                                              std::uint16_t height,
                                                                              const std::vector<bool>* allocated) const {
     if (saved.native_anchor) {
-        if (auto i = saved.native_anchor->real_index()) {
+        if (auto i = real_index(*saved.native_anchor)) {
             const auto n = cells.size();
             bool ok = *i < n;
             if (ok) {

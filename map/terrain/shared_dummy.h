@@ -98,6 +98,7 @@ public:
     std::uint32_t bridge_flags_0x1180() const noexcept { return raw_flags() & kBridgeFlags; }
     std::uint32_t retained_bridge_flags() const noexcept { return raw_flags() & kRetainedBridgeFlags; }
     void set_land_type(std::int32_t land) const noexcept { state_->land_type.store(land, std::memory_order_relaxed); }
+    void set_raw_flags(std::uint32_t f) const noexcept { state_->raw_flags.store(f, std::memory_order_relaxed); }
     void set_tube_index(std::int16_t t) const noexcept { state_->tube_index.store(t, std::memory_order_relaxed); }
     void increment_neighbor_count() const noexcept { state_->neighbor_count.fetch_add(1, std::memory_order_relaxed); }
 

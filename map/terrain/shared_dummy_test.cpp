@@ -113,16 +113,16 @@ TEST(SharedCellDummy, SavedContinuationIsValidatedBeforeAnyWrite) {
               "fallback Cell slope is outside the native table");
     saved.land_type = 12;
     EXPECT_EQ(d.restore_saved_continuation(saved, cells, 3, 2, nullptr).error(), "fallback Cell LandType is invalid");
-    saved.native_anchor = NativeCellIdentity::real(6);
+    saved.native_anchor = real_cell(6);
     EXPECT_EQ(d.restore_saved_continuation(saved, cells, 3, 2, nullptr).error(), "fallback Cell anchor is not allocated");
     const std::vector<bool> mask{true, true, true, true, false, true};
     saved = {};
-    saved.native_anchor = NativeCellIdentity::real(4);
+    saved.native_anchor = real_cell(4);
     EXPECT_EQ(d.restore_saved_continuation(saved, cells, 3, 2, &mask).error(), "fallback Cell anchor is not allocated");
     EXPECT_EQ(d.coord(), (std::pair<std::uint16_t, std::uint16_t>{2, 2}));
 
     saved = {(std::uint64_t{20} << 40) | (std::uint64_t{3} << 32) | 0x00050004, 10, 0x1D80,
-             NativeCellIdentity::real(5), 0x0200000018, 0xFFFFFFFF, 1, 250};
+             real_cell(5), 0x0200000018, 0xFFFFFFFF, 1, 250};
     ASSERT_TRUE(d.restore_saved_continuation(saved, cells, 3, 2, &mask).has_value());
     EXPECT_EQ(d.saved_continuation(), saved);
     namespace sc = util::save::save_codec;
