@@ -110,6 +110,13 @@ public:
             if (generations_[i] != 0 && accept(categories_[i])) f(ids_[i]);
         }
     }
+    // The live ids whose category `accept` admits, ascending.
+    template <typename Accept>
+    std::vector<std::uint64_t> ids_where(Accept&& accept) const {
+        std::vector<std::uint64_t> out;
+        for_each_id_where(accept, [&](std::uint64_t id) { out.push_back(id); });
+        return out;
+    }
     // The class registries, ascending: every id, infantry, every category
     // but Structure, structures, units.
     std::vector<std::uint64_t> all_ids() const;
