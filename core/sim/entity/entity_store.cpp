@@ -105,10 +105,7 @@ std::optional<EntitySlot> EntityStore::resolve_slot(EntitySlot handle, std::uint
 }
 
 std::vector<std::uint64_t> EntityStore::keys_sorted() const {
-    std::vector<std::uint64_t> out;
-    out.reserve(live_count());
-    for_each_id_where([](EntityCategory) { return true; }, [&](std::uint64_t id) { out.push_back(id); });
-    return out;
+    return ids_where([](EntityCategory) { return true; });
 }
 
 std::size_t EntityStore::lower_slot(std::uint64_t id) const {
@@ -118,31 +115,19 @@ std::size_t EntityStore::lower_slot(std::uint64_t id) const {
 std::vector<std::uint64_t> EntityStore::all_ids() const { return keys_sorted(); }
 
 std::vector<std::uint64_t> EntityStore::infantry_ids() const {
-    std::vector<std::uint64_t> out;
-    for_each_id_where([](EntityCategory c) { return c == EntityCategory::Infantry; },
-                      [&](std::uint64_t id) { out.push_back(id); });
-    return out;
+    return ids_where([](EntityCategory c) { return c == EntityCategory::Infantry; });
 }
 
 std::vector<std::uint64_t> EntityStore::foot_ids() const {
-    std::vector<std::uint64_t> out;
-    for_each_id_where([](EntityCategory c) { return c != EntityCategory::Structure; },
-                      [&](std::uint64_t id) { out.push_back(id); });
-    return out;
+    return ids_where([](EntityCategory c) { return c != EntityCategory::Structure; });
 }
 
 std::vector<std::uint64_t> EntityStore::structure_ids() const {
-    std::vector<std::uint64_t> out;
-    for_each_id_where([](EntityCategory c) { return c == EntityCategory::Structure; },
-                      [&](std::uint64_t id) { out.push_back(id); });
-    return out;
+    return ids_where([](EntityCategory c) { return c == EntityCategory::Structure; });
 }
 
 std::vector<std::uint64_t> EntityStore::unit_registry_ids() const {
-    std::vector<std::uint64_t> out;
-    for_each_id_where([](EntityCategory c) { return c == EntityCategory::Unit; },
-                      [&](std::uint64_t id) { out.push_back(id); });
-    return out;
+    return ids_where([](EntityCategory c) { return c == EntityCategory::Unit; });
 }
 
 // --- Mutable access -------------------------------------------------------------

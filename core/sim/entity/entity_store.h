@@ -110,6 +110,13 @@ public:
             if (generations_[i] != 0 && accept(categories_[i])) f(ids_[i]);
         }
     }
+    // The live ids whose category `accept` admits, ascending.
+    template <typename Accept>
+    std::vector<std::uint64_t> ids_where(Accept&& accept) const {
+        std::vector<std::uint64_t> out;
+        for_each_id_where(accept, [&](std::uint64_t id) { out.push_back(id); });
+        return out;
+    }
     // The class registries, ascending: every id, infantry, every category
     // but Structure, structures, units.
     std::vector<std::uint64_t> all_ids() const;
@@ -231,6 +238,15 @@ public:
     // Counts a visit applied from a parallel plan, and optionally ticks the
     // body stage at `frame`.
     void count_visit_and_tick_stage_at_slot(EntitySlot handle, std::uint64_t id, bool tick, std::int32_t frame);
+
+    // --- Slot reads for walks (position p < slot_count()) ---------------------------
+    std::uint64_t slot_id(std::size_t p) const { return ids_.at(p); }
+    // The entity at a position, or null at a hole.
+    const GameEntity* slot_entity(std::size_t p) const { return entities_.at(p).get(); }
+    InternedId slot_owner(std::size_t p) const { return owners_.at(p); }
+    EntityCategory slot_category(std::size_t p) const { return categories_.at(p); }
+    std::uint32_t slot_owed_visits(std::size_t p) const { return cells_.at(p).sleep.owed_visits; }
+    HotRow slot_hot_row(std::size_t p) const { return hot_.row(p); }
 
     // --- Size and checks ---------------------------------------------------------
     std::size_t live_count() const { return index_.size(); }
