@@ -49,11 +49,20 @@ struct FakeInstall {
     }
     void scan_availability(std::vector<ThemeEntry>& list, std::set<std::string, std::less<>>& found) const {
         for (ThemeEntry& t : list) {
-            t.found = t.file != "missing.wav";
-            if (t.found) found.insert(t.file);
+            t.available = t.sound != "missing.wav";
+            if (t.available) found.insert(t.sound);
         }
     }
 };
+
+ThemeEntry theme(std::string name, std::string sound, bool normal = true, bool repeat = false) {
+    ThemeEntry t;
+    t.name = std::move(name);
+    t.sound = std::move(sound);
+    t.normal = normal;
+    t.repeat = repeat;
+    return t;
+}
 
 TEST(AudioDefinitions, OzzarFlag) {
     EXPECT_TRUE(audio_ozzar_flag(OzzarSetting::On, false));
@@ -83,17 +92,15 @@ TEST(AudioDefinitions, MissingSoundFileWarnsAndTheEvaFileIsStillRead) {
 
 TEST(AudioDefinitions, ThemeCatalogGainsTheBasePlayableThemesItLacks) {
     FakeInstall install;
-    install.themes["thememd.ini"] = {{"Grinder", "grinder.wav", true, false, false}, {"Drok", "missing.wav"}};
-    install.themes["theme.ini"] = {{"GRINDER", "grinder2.wav", true, false, false},
-                                   {"Bog", "bog.wav", true, true, false},
-                                   {"Quiet", "quiet.wav", false, false, false},
-                                   {"Gone", "missing.wav", true, false, false}};
+    install.themes["thememd.ini"] = {theme("Grinder", "grinder.wav"), theme("Drok", "missing.wav")};
+    install.themes["theme.ini"] = {theme("GRINDER", "grinder2.wav"), theme("Bog", "bog.wav", true, true),
+                                   theme("Quiet", "quiet.wav", false), theme("Gone", "missing.wav")};
     const ThemeCatalog catalog = ThemeCatalog::select(install);
     ASSERT_EQ(catalog.themes.size(), 3u);
     EXPECT_EQ(catalog.themes[2].name, "Bog");
     EXPECT_TRUE(catalog.themes[2].repeat);
-    EXPECT_TRUE(catalog.themes[2].found);
-    EXPECT_FALSE(catalog.themes[1].found);
+    EXPECT_TRUE(catalog.themes[2].available);
+    EXPECT_FALSE(catalog.themes[1].available);
     EXPECT_EQ(*catalog.found_files,
               (std::set<std::string, std::less<>>{"bog.wav", "grinder.wav", "grinder2.wav", "quiet.wav"}));
     EXPECT_EQ(catalog.from_name("bog"), 2);
