@@ -7,7 +7,7 @@
 #include "rules/ini/classic_readers.h"
 #include "rules/ini/ini_parser.h"
 #include "rules/ini/ini_value.h"
-#include "rules/readers/warhead_verses.h"
+#include "rules/model/warhead_type.h"
 #include "rules/rules_log.h"
 #include "util/classic/x87_masked.h"
 #include "util/fatal.h"
@@ -40,7 +40,7 @@ std::uint32_t narrow_index(std::size_t index) {
 double Versus::multiplier_value() const { return std::bit_cast<double>(multiplier); }
 
 Versus Versus::parse(std::string_view text) {
-    const double m = readers::warhead_type::verses_value(text);
+    const double m = model::warhead_type::verses_value(text);
     Versus v;
     v.multiplier = std::bit_cast<std::uint64_t>(m);
     if (text.find('%') != std::string_view::npos) {

@@ -1,5 +1,7 @@
 #include "rules/readers/small_rules.h"
 
+#include "rules/model/airstrike_targets.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -98,10 +100,9 @@ MindControlRules MindControlRules::from_ini(const ini_read::File& rules, std::in
 }
 
 std::optional<std::uint8_t> parse_airstrike_targets(std::string_view text) {
-    static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 9> kTable{{
-        {"land", 1}, {"water", 2}, {"empty", 4}, {"infantry", 8}, {"units", 16}, {"buildings", 32},
-        {"aircraft", 64}, {"all", 255}, {"none", 0}}};
-    return parse_word_set(text, kTable);
+    auto targets = model::AirstrikeTargets::parse(text);
+    if (!targets) return std::nullopt;
+    return targets->bits;
 }
 
 std::optional<std::pair<model::ObjectCategory, std::string>> production_override(const model::SecretLabRules& lab) {
