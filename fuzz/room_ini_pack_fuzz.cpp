@@ -1,6 +1,6 @@
-// Room INI packs and manifests received from peers: reading never crashes, a
-// pack that reads writes back to the same document, and binding a pack whose
-// manifest matches fails cleanly or binds.
+// Room INI packs, manifests, official rulesets and recorded room rules received
+// from peers and replays: reading never crashes, a record that reads writes
+// back to the same record, and binding fails cleanly or binds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "rules/pipeline/bound_room_inis.h"
+#include "rules/pipeline/recorded_room_rules.h"
 #include "rules/rules_log.h"
 
 namespace rp = zarnik::rules::pipeline;
@@ -24,6 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     (void)rp::RoomIniManifest::from_json(text);
+    if (auto official = rp::OfficialRuleset::from_json(text)) {
+        auto again = rp::OfficialRuleset::from_json(official->to_json());
+        if (!again || !(*again == *official)) std::abort();
+        (void)official->validate("");
+    }
+    if (auto recorded = rp::RecordedRoomRules::from_json(text)) {
+        auto again = rp::RecordedRoomRules::from_json(recorded->to_json());
+        if (!again || !(*again == *recorded)) std::abort();
+        if (store) (void)recorded->bind(*store);
+    }
     auto sources = rp::Sources::from_json(text);
     if (!sources) return 0;
     auto again = rp::Sources::from_json(sources->to_json());

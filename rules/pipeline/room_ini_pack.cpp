@@ -29,7 +29,9 @@ constexpr std::string_view kTooLarge = "room INIs too large";
 
 std::expected<Content, RoomIniError> content_from_json(const Json& json) {
     if (!json.is_object() || json.size() != 1) return fail("invalid type: expected variant identifier");
-    const auto& [key, value] = *json.items().begin();
+    const auto first = json.begin();
+    const std::string key = first.key();
+    const Json& value = first.value();
     auto text = [&](auto make) -> std::expected<Content, RoomIniError> {
         if (!value.is_string()) return fail("invalid type for `" + key + "`: expected a string");
         return Content{make(value.template get<std::string>())};
