@@ -327,25 +327,25 @@ std::expected<RulePolicy, std::string> read_rule(std::string_view key_text, Rule
     };
     if (key == "bootstrap") {
         if (!iequals(value, "Campaign")) return std::unexpected(std::string("Use Campaign for an authored [Houses] roster"));
-        return policy.with(0, false);
+        return policy.with_bit(0, false);
     }
     if (key == "countsplayercontrolashuman") {
         auto b = boolean(value);
         if (!b) return std::unexpected(std::string("Choose No for an authored multiplayer campaign"));
         if (*b) return std::unexpected(std::string("Use No. Assign human-controlled Houses in [Roles <stage>]"));
-        return policy.with(18, false);
+        return policy.with_bit(18, false);
     }
     for (const auto& c : kChoices) {
         if (key != c.key) continue;
-        if (iequals(value, c.first)) return policy.with(c.bit, false);
-        if (iequals(value, c.second)) return policy.with(c.bit, true);
+        if (iequals(value, c.first)) return policy.with_bit(c.bit, false);
+        if (iequals(value, c.second)) return policy.with_bit(c.bit, true);
         return std::unexpected(fmt::format("Choose {} or {}", c.first, c.second));
     }
     for (const auto& [name, bit] : kFlags) {
         if (key != name) continue;
         auto b = boolean(value);
         if (!b) return std::unexpected(std::string("Choose Yes or No"));
-        return policy.with(bit, *b);
+        return policy.with_bit(bit, *b);
     }
     return std::unexpected(std::string("Choose a rule field listed in docs/en/campaign-manifest.md"));
 }

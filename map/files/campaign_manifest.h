@@ -4,6 +4,7 @@
 // grants, routes, carry-over and game-rule overrides. Every problem is one
 // ManifestError that points at the authored line.
 
+#include "rules/pipeline/rule_policy.h"
 #include <cstdint>
 #include <cstdio>
 #include <expected>
@@ -48,14 +49,7 @@ struct LocalizedTitle {
 };
 
 // The game-rule word of a stage: bit n is flag n.
-struct RulePolicy {
-    std::uint64_t flags = 0;
-    bool flag(unsigned bit) const { return (flags >> bit) & 1u; }
-    RulePolicy with(unsigned bit, bool on) const {
-        return {on ? (flags | (std::uint64_t{1} << bit)) : (flags & ~(std::uint64_t{1} << bit))};
-    }
-    friend bool operator==(const RulePolicy&, const RulePolicy&) = default;
-};
+using RulePolicy = rules::pipeline::RulePolicy;
 inline constexpr std::uint64_t kStageInitialRules = 0x86020000;
 
 enum class ManifestControlScope : std::uint8_t { FullControl, UnitsOnly };

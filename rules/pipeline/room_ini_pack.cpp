@@ -1,5 +1,7 @@
 #include "rules/pipeline/room_ini_pack.h"
 
+#include "rules/pipeline/strict_json.h"
+
 #include <algorithm>
 #include <set>
 
@@ -17,7 +19,7 @@ namespace zarnik::rules::pipeline {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using strict_json::Json;
 namespace ascii = util::text::ascii;
 
 std::unexpected<RoomIniError> fail(std::string message) { return std::unexpected(RoomIniError{std::move(message)}); }
@@ -25,90 +27,11 @@ std::unexpected<RoomIniError> fail(std::string message) { return std::unexpected
 constexpr std::string_view kBadInclude = "invalid or duplicate room INI include";
 constexpr std::string_view kTooLarge = "room INIs too large";
 
-bool is_lower_hex_digest(std::string_view text) {
-    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
-}
-
-std::string json_string(std::string_view text) { return Json(std::string(text)).dump(); }
-
-// ---- strict JSON reading ------------------------------------------------
-
-// Parses text refusing repeated member names; a repeated name inside the pack's
-// include map is reported with the include message.
-std::expected<Json, RoomIniError> parse_strict(std::string_view text) {
-    std::vector<std::set<std::string>> members;
-    std::string root_member;
-    std::optional<std::string> duplicate;
-    bool include_duplicate = false;
-    auto callback = [&](int, Json::parse_event_t event, Json& parsed) {
-        switch (event) {
-            case Json::parse_event_t::object_start:
-                members.emplace_back();
-                break;
-            case Json::parse_event_t::object_end:
-                if (!members.empty()) members.pop_back();
-                break;
-            case Json::parse_event_t::key: {
-                const auto& name = parsed.get_ref<const std::string&>();
-                if (members.size() == 1) root_member = name;
-                if (!members.empty() && !members.back().insert(name).second && !duplicate) {
-                    duplicate = name;
-                    include_duplicate = members.size() == 2 && root_member == "includes";
-                }
-                break;
-            }
-            default:
-                break;
-        }
-        return true;
-    };
-    Json json;
-    try {
-        json = Json::parse(text.begin(), text.end(), callback);
-    } catch (const Json::exception& e) {
-        return fail(std::string("invalid JSON: ") + e.what());
-    }
-    if (duplicate) {
-        if (include_duplicate) return fail(std::string(kBadInclude));
-        return fail("duplicate field `" + *duplicate + "`");
-    }
-    return json;
-}
-
-// The members of an object, each required, none other allowed.
-std::expected<void, RoomIniError> expect_members(const Json& json, std::string_view what,
-                                                 std::initializer_list<std::string_view> names) {
-    if (!json.is_object()) return fail("invalid type: expected " + std::string(what));
-    for (const auto& [key, value] : json.items()) {
-        if (std::find(names.begin(), names.end(), key) == names.end()) {
-            return fail("unknown field `" + key + "` in " + std::string(what));
-        }
-    }
-    for (std::string_view name : names) {
-        if (!json.contains(name)) return fail("missing field `" + std::string(name) + "` in " + std::string(what));
-    }
-    return {};
-}
-
-std::expected<std::string, RoomIniError> string_member(const Json& json, std::string_view name) {
-    const Json& value = json.at(name);
-    if (!value.is_string()) return fail("invalid type for `" + std::string(name) + "`: expected a string");
-    return value.get<std::string>();
-}
-
-std::expected<std::uint64_t, RoomIniError> u64_member(const Json& json, std::string_view name) {
-    const Json& value = json.at(name);
-    if (!value.is_number_unsigned()) {
-        return fail("invalid type for `" + std::string(name) + "`: expected an unsigned 64-bit integer");
-    }
-    return value.get<std::uint64_t>();
-}
-
 std::expected<Content, RoomIniError> content_from_json(const Json& json) {
     if (!json.is_object() || json.size() != 1) return fail("invalid type: expected variant identifier");
-    const auto& [key, value] = *json.items().begin();
+    const auto first = json.begin();
+    const std::string key = first.key();
+    const Json& value = first.value();
     auto text = [&](auto make) -> std::expected<Content, RoomIniError> {
         if (!value.is_string()) return fail("invalid type for `" + key + "`: expected a string");
         return Content{make(value.template get<std::string>())};
@@ -117,12 +40,12 @@ std::expected<Content, RoomIniError> content_from_json(const Json& json) {
     if (key == "file") return text([](std::string s) { return Content::File{std::move(s)}; });
     if (key == "installed") return text([](std::string s) { return Content::Installed{std::move(s)}; });
     if (key == "edit") {
-        ZARNIK_TRY(expect_members(value, "struct variant Content::Edit", {"base", "prefix", "suffix", "data"}));
+        ZARNIK_TRY(strict_json::expect_members(value, "struct variant Content::Edit", {"base", "prefix", "suffix", "data"}));
         Content::Edit edit;
-        ZARNIK_TRY_ASSIGN(edit.base, string_member(value, "base"));
-        ZARNIK_TRY_ASSIGN(edit.prefix, u64_member(value, "prefix"));
-        ZARNIK_TRY_ASSIGN(edit.suffix, u64_member(value, "suffix"));
-        ZARNIK_TRY_ASSIGN(edit.data, string_member(value, "data"));
+        ZARNIK_TRY_ASSIGN(edit.base, strict_json::string_member(value, "base"));
+        ZARNIK_TRY_ASSIGN(edit.prefix, strict_json::u64_member(value, "prefix"));
+        ZARNIK_TRY_ASSIGN(edit.suffix, strict_json::u64_member(value, "suffix"));
+        ZARNIK_TRY_ASSIGN(edit.data, strict_json::string_member(value, "data"));
         return Content{std::move(edit)};
     }
     return fail("unknown variant `" + key + "`, expected one of `retail`, `edit`, `file`, `installed`");
@@ -130,14 +53,14 @@ std::expected<Content, RoomIniError> content_from_json(const Json& json) {
 
 std::string content_to_json(const Content& content) {
     struct Writer {
-        std::string operator()(const Content::Retail& r) const { return "{\"retail\":" + json_string(r.sha256) + "}"; }
+        std::string operator()(const Content::Retail& r) const { return "{\"retail\":" + strict_json::quote(r.sha256) + "}"; }
         std::string operator()(const Content::Edit& e) const {
-            return "{\"edit\":{\"base\":" + json_string(e.base) + ",\"prefix\":" + std::to_string(e.prefix) +
-                   ",\"suffix\":" + std::to_string(e.suffix) + ",\"data\":" + json_string(e.data) + "}}";
+            return "{\"edit\":{\"base\":" + strict_json::quote(e.base) + ",\"prefix\":" + std::to_string(e.prefix) +
+                   ",\"suffix\":" + std::to_string(e.suffix) + ",\"data\":" + strict_json::quote(e.data) + "}}";
         }
-        std::string operator()(const Content::File& f) const { return "{\"file\":" + json_string(f.base64) + "}"; }
+        std::string operator()(const Content::File& f) const { return "{\"file\":" + strict_json::quote(f.base64) + "}"; }
         std::string operator()(const Content::Installed& i) const {
-            return "{\"installed\":" + json_string(i.sha256) + "}";
+            return "{\"installed\":" + strict_json::quote(i.sha256) + "}";
         }
     };
     return std::visit(Writer{}, content.value);
@@ -209,7 +132,7 @@ std::array<std::string, 5> slot_names(std::string_view rules, std::string_view a
 // ---- manifest -----------------------------------------------------------
 
 bool RoomIniManifest::valid() const {
-    return byte_length >= 1 && byte_length <= kPackSizeLimit && is_lower_hex_digest(source_sha256);
+    return byte_length >= 1 && byte_length <= kPackSizeLimit && strict_json::is_lower_hex_digest(source_sha256);
 }
 
 std::expected<void, RoomIniError> RoomIniManifest::verify(std::span<const std::uint8_t> bytes) const {
@@ -220,15 +143,15 @@ std::expected<void, RoomIniError> RoomIniManifest::verify(std::span<const std::u
 }
 
 std::string RoomIniManifest::to_json() const {
-    return "{\"source_sha256\":" + json_string(source_sha256) + ",\"byte_length\":" + std::to_string(byte_length) + "}";
+    return "{\"source_sha256\":" + strict_json::quote(source_sha256) + ",\"byte_length\":" + std::to_string(byte_length) + "}";
 }
 
 std::expected<RoomIniManifest, RoomIniError> RoomIniManifest::from_json(std::string_view text) {
-    ZARNIK_TRY_ASSIGN(Json json, parse_strict(text));
-    ZARNIK_TRY(expect_members(json, "struct RoomIniManifest", {"source_sha256", "byte_length"}));
+    ZARNIK_TRY_ASSIGN(Json json, strict_json::parse(text, "includes", kBadInclude));
+    ZARNIK_TRY(strict_json::expect_members(json, "struct RoomIniManifest", {"source_sha256", "byte_length"}));
     RoomIniManifest manifest;
-    ZARNIK_TRY_ASSIGN(manifest.source_sha256, string_member(json, "source_sha256"));
-    ZARNIK_TRY_ASSIGN(manifest.byte_length, u64_member(json, "byte_length"));
+    ZARNIK_TRY_ASSIGN(manifest.source_sha256, strict_json::string_member(json, "source_sha256"));
+    ZARNIK_TRY_ASSIGN(manifest.byte_length, strict_json::u64_member(json, "byte_length"));
     return manifest;
 }
 
@@ -305,7 +228,7 @@ std::string Sources::to_json() const {
     std::string out = "{\"version\":" + std::to_string(version) + ",\"names\":[";
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i) out += ',';
-        out += json_string(names[i]);
+        out += strict_json::quote(names[i]);
     }
     out += "],\"roots\":[";
     for (std::size_t i = 0; i < roots.size(); ++i) {
@@ -317,7 +240,7 @@ std::string Sources::to_json() const {
     for (const auto& [name, content] : includes) {
         if (!first) out += ',';
         first = false;
-        out += json_string(name) + ":" + content_to_json(content);
+        out += strict_json::quote(name) + ":" + content_to_json(content);
     }
     out += "},\"mod_rules\":";
     out += mod_rules ? "true" : "false";
@@ -327,10 +250,10 @@ std::string Sources::to_json() const {
 
 std::expected<Sources, RoomIniError> Sources::from_json(std::string_view text) {
     if (text.size() > kPackSizeLimit) return fail("room INI pack exceeds 8 MiB");
-    ZARNIK_TRY_ASSIGN(Json json, parse_strict(text));
-    ZARNIK_TRY(expect_members(json, "struct Sources", {"version", "names", "roots", "includes", "mod_rules"}));
+    ZARNIK_TRY_ASSIGN(Json json, strict_json::parse(text, "includes", kBadInclude));
+    ZARNIK_TRY(strict_json::expect_members(json, "struct Sources", {"version", "names", "roots", "includes", "mod_rules"}));
     Sources sources;
-    ZARNIK_TRY_ASSIGN(std::uint64_t version, u64_member(json, "version"));
+    ZARNIK_TRY_ASSIGN(std::uint64_t version, strict_json::u64_member(json, "version"));
     if (version > 255) return fail("invalid value for `version`: expected u8");
     sources.version = static_cast<std::uint8_t>(version);
 
