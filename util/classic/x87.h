@@ -611,6 +611,11 @@ constexpr X87Ordering X87Chop53::compare(X87Value a, X87Value b) {
 
 constexpr std::uint32_t X87Chop53::store_f32_bits(X87Value v, bool& overflow) {
     overflow = false;
+    // One test on the usual path: an f64 pattern of an exponent from −126 to 127.
+    const std::uint32_t field = x87_detail::field_of(v.f64_bits());
+    if (field - 897u < 254u && v.f64_form()) [[likely]]
+        return (std::uint32_t(v.f64_bits() >> 63) << 31) | ((field - 896u) << 23) |
+               (std::uint32_t(v.f64_bits() >> 29) & 0x7FFFFFu);
     const X87Parts p = v.parts();
     const std::uint32_t s = p.sign ? 0x80000000u : 0u;
     if (p.mantissa == 0) return s;
@@ -673,7 +678,12 @@ constexpr std::uint32_t X87Chop53::store_positive_u32_as_f32_bits(std::uint32_t 
 
 constexpr bool X87Chop53::truncate_i64(X87Value v, std::int64_t& out) {
     out = 0;
-    const X87Parts p = v.parts();
+    // The parts straight from an f64 pattern (zero has field 0 and gives 0).
+    const bool f64 = v.f64_form();
+    const std::uint32_t field = x87_detail::field_of(v.f64_bits());
+    const X87Parts p = f64 ? X87Parts{(v.f64_bits() & x87_detail::kFractionMask) | x87_detail::kLead,
+                                      std::int32_t(field) - 1023, (v.f64_bits() >> 63) != 0}
+                           : v.parts();
     if (p.mantissa == 0 || p.exponent < 0) return true;
     if (p.exponent > 63) return false;
     // exponent <= 63 keeps the shifted mantissa below 2^64.
