@@ -292,7 +292,7 @@ constexpr X87Value decode_f32(std::uint32_t bits) {
 }
 
 // Zero and denormals (kept wide), out of the way of the normal path.
-[[gnu::noinline]] constexpr X87Value decode_f64_small(std::uint64_t bits) {
+[[gnu::noinline, gnu::const]] constexpr X87Value decode_f64_small(std::uint64_t bits) {
     const std::uint64_t f = bits & kFractionMask;
     const bool sign = (bits >> 63) != 0;
     if (f == 0) return X87Value::from_f64_bits(bits);
@@ -308,7 +308,7 @@ constexpr X87Value decode_f64(std::uint64_t bits) {
 
 // The exact quotient floor(n / d) of a dividend below 2^107; only reached
 // when the host gave no faithful seed.
-[[gnu::noinline]] constexpr std::uint64_t quotient_by_long_division(U128 n, std::uint64_t d) {
+[[gnu::noinline, gnu::const]] constexpr std::uint64_t quotient_by_long_division(U128 n, std::uint64_t d) {
     return std::uint64_t(n / d);
 }
 
@@ -402,12 +402,13 @@ constexpr X87Value exact_add(const X87Parts& a, const X87Parts& b) {
 }
 
 // The general routes out of line: the inlined fast paths never assemble
-// parts for them.
-[[gnu::noinline]] constexpr X87Value slow_add(X87Value a, X87Value b) { return exact_add(a.parts(), b.parts()); }
-[[gnu::noinline]] constexpr X87Value slow_mul(X87Value a, X87Value b) {
+// parts for them. Each out-of-line step is a function of its arguments alone
+// (declared so: a caller's loop keeps what it holds in registers across it).
+[[gnu::noinline, gnu::const]] constexpr X87Value slow_add(X87Value a, X87Value b) { return exact_add(a.parts(), b.parts()); }
+[[gnu::noinline, gnu::const]] constexpr X87Value slow_mul(X87Value a, X87Value b) {
     return exact_multiply(a.parts(), b.parts());
 }
-[[gnu::noinline]] constexpr X87Value slow_div(X87Value a, X87Value b) { return exact_divide(a.parts(), b.parts()); }
+[[gnu::noinline, gnu::const]] constexpr X87Value slow_div(X87Value a, X87Value b) { return exact_divide(a.parts(), b.parts()); }
 
 // ---------------------------------------------------------------------------
 // The fast routes, on two f64 patterns; each gives the pattern of the result
