@@ -127,8 +127,11 @@ void run_hw_batches(benchmark::State& state, F&& body) {
 #define HW_F64_BINARY(name, insn)                                                                     \
     void BM_Hardware_##name##_F64(benchmark::State& state) {                                           \
         auto& o = operands();                                                                          \
-        run_hw_batches(state, [&](std::size_t i) {                                                     \
-            asm volatile("fldl %1\n\t" insn "l %2\n\tfstpl %0" : "=m"(o.fout[i]) : "m"(o.fa[i]), "m"(o.fb[i]) \
+        const std::uint64_t* fa = o.fa.data();                                                         \
+        const std::uint64_t* fb = o.fb.data();                                                         \
+        std::uint64_t* out = o.fout.data();                                                            \
+        run_hw_batches(state, [fa, fb, out](std::size_t i) {                                           \
+            asm volatile("fldl %1\n\t" insn "l %2\n\tfstpl %0" : "=m"(out[i]) : "m"(fa[i]), "m"(fb[i])   \
                          : "st");                                                                      \
         });                                                                                            \
     }                                                                                                  \
@@ -184,8 +187,11 @@ BENCHMARK(BM_SoftMasked_Div_Value);
 
 void BM_Soft_Add_F64(benchmark::State& state) {
     auto& o = operands();
-    run_batches(state, [&](std::size_t i) {
-        o.fout[i] = *X87Chop53::store_f64(X87Chop53::add(*X87Chop53::load_f64(o.fa[i]), *X87Chop53::load_f64(o.fb[i])));
+    const std::uint64_t* fa = o.fa.data();
+    const std::uint64_t* fb = o.fb.data();
+    std::uint64_t* out = o.fout.data();
+    run_batches(state, [fa, fb, out](std::size_t i) {
+        out[i] = *X87Chop53::store_f64(X87Chop53::add(*X87Chop53::load_f64(fa[i]), *X87Chop53::load_f64(fb[i])));
     });
 }
 BENCHMARK(BM_Soft_Add_F64);
@@ -193,8 +199,11 @@ HW_F64_BINARY(Add, "fadd")
 
 void BM_Soft_Mul_F64(benchmark::State& state) {
     auto& o = operands();
-    run_batches(state, [&](std::size_t i) {
-        o.fout[i] = *X87Chop53::store_f64(X87Chop53::mul(*X87Chop53::load_f64(o.fa[i]), *X87Chop53::load_f64(o.fb[i])));
+    const std::uint64_t* fa = o.fa.data();
+    const std::uint64_t* fb = o.fb.data();
+    std::uint64_t* out = o.fout.data();
+    run_batches(state, [fa, fb, out](std::size_t i) {
+        out[i] = *X87Chop53::store_f64(X87Chop53::mul(*X87Chop53::load_f64(fa[i]), *X87Chop53::load_f64(fb[i])));
     });
 }
 BENCHMARK(BM_Soft_Mul_F64);
@@ -202,9 +211,11 @@ HW_F64_BINARY(Mul, "fmul")
 
 void BM_Soft_Div_F64(benchmark::State& state) {
     auto& o = operands();
-    run_batches(state, [&](std::size_t i) {
-        o.fout[i] =
-            *X87Chop53::store_f64(*X87Chop53::div(*X87Chop53::load_f64(o.fa[i]), *X87Chop53::load_f64(o.fb[i])));
+    const std::uint64_t* fa = o.fa.data();
+    const std::uint64_t* fb = o.fb.data();
+    std::uint64_t* out = o.fout.data();
+    run_batches(state, [fa, fb, out](std::size_t i) {
+        out[i] = *X87Chop53::store_f64(*X87Chop53::div(*X87Chop53::load_f64(fa[i]), *X87Chop53::load_f64(fb[i])));
     });
 }
 BENCHMARK(BM_Soft_Div_F64);
@@ -212,8 +223,11 @@ HW_F64_BINARY(Div, "fdiv")
 
 void BM_Soft_Sub_F64(benchmark::State& state) {
     auto& o = operands();
-    run_batches(state, [&](std::size_t i) {
-        o.fout[i] = *X87Chop53::store_f64(X87Chop53::sub(*X87Chop53::load_f64(o.fa[i]), *X87Chop53::load_f64(o.fb[i])));
+    const std::uint64_t* fa = o.fa.data();
+    const std::uint64_t* fb = o.fb.data();
+    std::uint64_t* out = o.fout.data();
+    run_batches(state, [fa, fb, out](std::size_t i) {
+        out[i] = *X87Chop53::store_f64(X87Chop53::sub(*X87Chop53::load_f64(fa[i]), *X87Chop53::load_f64(fb[i])));
     });
 }
 BENCHMARK(BM_Soft_Sub_F64);
@@ -243,24 +257,28 @@ Formula& formula() {
 
 void BM_Soft_Formula5_F64(benchmark::State& state) {
     auto& f = formula();
-    run_batches(state, [&](std::size_t i) {
-        const auto& v = f.in[i];
+    const std::array<std::uint64_t, 6>* in = f.in.data();
+    std::uint64_t* out = f.out.data();
+    run_batches(state, [in, out](std::size_t i) {
+        const auto& v = in[i];
         const auto ld = [](std::uint64_t bits) { return *X87Chop53::load_f64(bits); };
         const X87Value p = X87Chop53::mul(ld(v[0]), ld(v[1]));
         const X87Value s = X87Chop53::add(p, ld(v[2]));
         const X87Value q = *X87Chop53::div(s, ld(v[3]));
         const X87Value d = X87Chop53::sub(q, ld(v[4]));
-        f.out[i] = *X87Chop53::store_f64(X87Chop53::mul(d, ld(v[5])));
+        out[i] = *X87Chop53::store_f64(X87Chop53::mul(d, ld(v[5])));
     });
 }
 BENCHMARK(BM_Soft_Formula5_F64);
 
 void BM_Hardware_Formula5_F64(benchmark::State& state) {
     auto& f = formula();
-    run_hw_batches(state, [&](std::size_t i) {
-        const auto& v = f.in[i];
+    const std::array<std::uint64_t, 6>* in = f.in.data();
+    std::uint64_t* out = f.out.data();
+    run_hw_batches(state, [in, out](std::size_t i) {
+        const auto& v = in[i];
         asm volatile("fldl %1\n\tfmull %2\n\tfaddl %3\n\tfdivl %4\n\tfsubl %5\n\tfmull %6\n\tfstpl %0"
-                     : "=m"(f.out[i])
+                     : "=m"(out[i])
                      : "m"(v[0]), "m"(v[1]), "m"(v[2]), "m"(v[3]), "m"(v[4]), "m"(v[5])
                      : "st");
     });
@@ -269,23 +287,28 @@ BENCHMARK(BM_Hardware_Formula5_F64);
 
 void BM_SoftMasked_Formula5_F64(benchmark::State& state) {
     auto& f = formula();
-    run_batches(state, [&](std::size_t i) {
-        const auto& v = f.in[i];
+    const std::array<std::uint64_t, 6>* in = f.in.data();
+    std::uint64_t* out = f.out.data();
+    run_batches(state, [in, out](std::size_t i) {
+        const auto& v = in[i];
         using M = MaskedX87Chop53;
         const MaskedX87Value p = M::mul(M::load_f64(v[0]), M::load_f64(v[1]));
         const MaskedX87Value s = M::add(p, M::load_f64(v[2]));
         const MaskedX87Value q = M::div(s, M::load_f64(v[3]));
         const MaskedX87Value d = M::sub(q, M::load_f64(v[4]));
-        f.out[i] = M::store_f64_masked_chop(M::mul(d, M::load_f64(v[5])));
+        out[i] = M::store_f64_masked_chop(M::mul(d, M::load_f64(v[5])));
     });
 }
 BENCHMARK(BM_SoftMasked_Formula5_F64);
 
 void BM_SoftMasked_Add_F64(benchmark::State& state) {
     auto& o = operands();
-    run_batches(state, [&](std::size_t i) {
-        o.fout[i] = MaskedX87Chop53::store_f64_masked_chop(
-            MaskedX87Chop53::add(MaskedX87Chop53::load_f64(o.fa[i]), MaskedX87Chop53::load_f64(o.fb[i])));
+    const std::uint64_t* fa = o.fa.data();
+    const std::uint64_t* fb = o.fb.data();
+    std::uint64_t* out = o.fout.data();
+    run_batches(state, [fa, fb, out](std::size_t i) {
+        out[i] = MaskedX87Chop53::store_f64_masked_chop(
+            MaskedX87Chop53::add(MaskedX87Chop53::load_f64(fa[i]), MaskedX87Chop53::load_f64(fb[i])));
     });
 }
 BENCHMARK(BM_SoftMasked_Add_F64);

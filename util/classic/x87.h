@@ -223,6 +223,21 @@ inline constexpr std::uint64_t kFractionMask = kLead - 1;
 
 constexpr std::uint32_t field_of(std::uint64_t bits) { return std::uint32_t(bits >> 52) & 0x7FF; }
 
+// Whether an f64 pattern is a normal number (exponent field neither 0 nor all
+// ones), by one add and one mask test: the field plus one wraps to 0 or 1
+// exactly for those two fields.
+constexpr bool is_normal_f64(std::uint64_t bits) {
+    return ((bits + kLead) & (std::uint64_t(0x7FE) << 52)) != 0;
+}
+
+// Whether a host result can stand as it is: exponent field 1 to 2045, i.e. a
+// normal number below 2^1023 (an overflow under round-toward-zero gives the
+// largest finite f64, field 2046, which is left to the general route). The
+// field is read off the pattern shifted past its sign: one add, one compare.
+constexpr bool is_plain_result(std::uint64_t bits) {
+    return (bits << 1) - (std::uint64_t(1) << 53) < (std::uint64_t(2045) << 53);
+}
+
 // Tells the optimiser a fact the arithmetic has proven (the sanitizer run
 // checks every one).
 constexpr void assume(bool fact) {
@@ -500,7 +515,7 @@ constexpr bool portable_div(std::uint64_t ua, std::uint64_t ub, std::uint64_t& o
             "x"(std::bit_cast<double>(ub)));                                                           \
         const std::uint64_t ur = std::bit_cast<std::uint64_t>(r);                                      \
         out = ur;                                                                                      \
-        return field_of(ur) - 1u < 2045u;                                                              \
+        return is_plain_result(ur);                                                                    \
     }
 ZARNIK_X87_RZ_OP(rz_add, "vaddsd")
 ZARNIK_X87_RZ_OP(rz_sub, "vsubsd")
@@ -543,7 +558,7 @@ constexpr X87Chop53::Result X87Chop53::load_f32(std::uint32_t bits) {
 
 constexpr X87Chop53::Result X87Chop53::load_f64(std::uint64_t bits) {
     // One test on the normal path: biased exponent 1 to 2046.
-    if (x87_detail::field_of(bits) - 1u < 2046u) [[likely]]
+    if (x87_detail::is_normal_f64(bits)) [[likely]]
         return X87Value::from_f64_bits(bits);
     if (x87_detail::field_of(bits) != 0) [[unlikely]]
         return std::unexpected(NativeX87Error::non_finite_input(X87Format::F64));
