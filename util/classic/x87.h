@@ -424,6 +424,10 @@ constexpr X87Value exact_add(const X87Parts& a, const X87Parts& b) {
     return exact_multiply(a.parts(), b.parts());
 }
 [[gnu::noinline, gnu::const]] constexpr X87Value slow_div(X87Value a, X87Value b) { return exact_divide(a.parts(), b.parts()); }
+[[gnu::noinline, gnu::const]] constexpr std::expected<X87Value, NativeX87Error> slow_div_checked(X87Value a, X87Value b) {
+    if (b.is_zero()) return std::unexpected(NativeX87Error::division_by_zero());
+    return exact_divide(a.parts(), b.parts());
+}
 
 // ---------------------------------------------------------------------------
 // The fast routes, on two f64 patterns; each gives the pattern of the result
@@ -594,12 +598,12 @@ constexpr X87Value X87Chop53::mul(X87Value a, X87Value b) {
 }
 
 constexpr X87Chop53::Result X87Chop53::div(X87Value a, X87Value b) {
-    if (b.is_zero()) [[unlikely]]
-        return std::unexpected(NativeX87Error::division_by_zero());
+    // A zero divisor never passes the fast route (its quotient is not a
+    // normal number), so the general route alone tests for it.
     std::uint64_t out = 0;
     if (x87_detail::fast_div(a.f64_bits(), b.f64_bits(), out)) [[likely]]
         return X87Value::from_f64_bits(out);
-    return x87_detail::slow_div(a, b);
+    return x87_detail::slow_div_checked(a, b);
 }
 
 constexpr X87Ordering X87Chop53::compare(X87Value a, X87Value b) {
