@@ -124,16 +124,6 @@ void run_hw_batches(benchmark::State& state, F&& body) {
     }                                                                                                  \
     BENCHMARK(BM_Hardware_##name##_Value);
 
-#define HW_F64_BINARY(name, insn)                                                                     \
-    void BM_Hardware_##name##_F64(benchmark::State& state) {                                           \
-        auto& o = operands();                                                                          \
-        run_hw_batches(state, [&](std::size_t i) {                                                     \
-            asm volatile("fldl %1\n\t" insn "l %2\n\tfstpl %0" : "=m"(o.fout[i]) : "m"(o.fa[i]), "m"(o.fb[i]) \
-                         : "st");                                                                      \
-        });                                                                                            \
-    }                                                                                                  \
-    BENCHMARK(BM_Hardware_##name##_F64);
-
 void BM_Soft_Add_Value(benchmark::State& state) {
     auto& o = operands();
     run_batches(state, [&](std::size_t i) { o.out[i] = X87Chop53::add(o.a[i], o.b[i]); });
@@ -181,43 +171,61 @@ void BM_SoftMasked_Div_Value(benchmark::State& state) {
 BENCHMARK(BM_SoftMasked_Div_Value);
 
 // --- f64 in memory: load, operate, store ---------------------------------
+//
+// Each batch is one out-of-line pass over arrays, as a simulation pass would
+// be: ours and the unit run the same loop over the same memory.
 
-void BM_Soft_Add_F64(benchmark::State& state) {
-    auto& o = operands();
-    run_batches(state, [&](std::size_t i) {
-        o.fout[i] = *X87Chop53::store_f64(X87Chop53::add(*X87Chop53::load_f64(o.fa[i]), *X87Chop53::load_f64(o.fb[i])));
-    });
-}
-BENCHMARK(BM_Soft_Add_F64);
-HW_F64_BINARY(Add, "fadd")
+using F64Pass = void (*)(const std::uint64_t* a, const std::uint64_t* b, std::uint64_t* out);
 
-void BM_Soft_Mul_F64(benchmark::State& state) {
-    auto& o = operands();
-    run_batches(state, [&](std::size_t i) {
-        o.fout[i] = *X87Chop53::store_f64(X87Chop53::mul(*X87Chop53::load_f64(o.fa[i]), *X87Chop53::load_f64(o.fb[i])));
-    });
+void run_soft_pass(benchmark::State& state, F64Pass pass) {
+    for (auto _ : state) {
+        pass(operands().fa.data(), operands().fb.data(), operands().fout.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(kBatch));
 }
-BENCHMARK(BM_Soft_Mul_F64);
-HW_F64_BINARY(Mul, "fmul")
 
-void BM_Soft_Div_F64(benchmark::State& state) {
-    auto& o = operands();
-    run_batches(state, [&](std::size_t i) {
-        o.fout[i] =
-            *X87Chop53::store_f64(*X87Chop53::div(*X87Chop53::load_f64(o.fa[i]), *X87Chop53::load_f64(o.fb[i])));
-    });
+void run_hw_pass(benchmark::State& state, F64Pass pass) {
+    for (auto _ : state) {
+        ClassicControlWord cw;
+        pass(operands().fa.data(), operands().fb.data(), operands().fout.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(kBatch));
 }
-BENCHMARK(BM_Soft_Div_F64);
-HW_F64_BINARY(Div, "fdiv")
 
-void BM_Soft_Sub_F64(benchmark::State& state) {
-    auto& o = operands();
-    run_batches(state, [&](std::size_t i) {
-        o.fout[i] = *X87Chop53::store_f64(X87Chop53::sub(*X87Chop53::load_f64(o.fa[i]), *X87Chop53::load_f64(o.fb[i])));
-    });
+#define F64_PASSES(name, soft, insn)                                                                  \
+    [[gnu::noinline]] void soft_##name##_pass(const std::uint64_t* __restrict a,                       \
+                                              const std::uint64_t* __restrict b,                       \
+                                              std::uint64_t* __restrict out) {                         \
+        for (std::size_t i = 0; i < kBatch; ++i) out[i] = soft;                                        \
+    }                                                                                                  \
+    [[gnu::noinline]] void hw_##name##_pass(const std::uint64_t* __restrict a,                         \
+                                            const std::uint64_t* __restrict b,                         \
+                                            std::uint64_t* __restrict out) {                           \
+        for (std::size_t i = 0; i < kBatch; ++i)                                                       \
+            asm volatile("fldl %1\n\t" insn "l %2\n\tfstpl %0" : "=m"(out[i]) : "m"(a[i]), "m"(b[i])     \
+                         : "st");                                                                      \
+    }                                                                                                  \
+    void BM_Soft_##name##_F64(benchmark::State& state) { run_soft_pass(state, soft_##name##_pass); }    \
+    BENCHMARK(BM_Soft_##name##_F64);                                                                   \
+    void BM_Hardware_##name##_F64(benchmark::State& state) { run_hw_pass(state, hw_##name##_pass); }    \
+    BENCHMARK(BM_Hardware_##name##_F64);
+
+#define LD(x) (*X87Chop53::load_f64(x))
+F64_PASSES(Add, *X87Chop53::store_f64(X87Chop53::add(LD(a[i]), LD(b[i]))), "fadd")
+F64_PASSES(Mul, *X87Chop53::store_f64(X87Chop53::mul(LD(a[i]), LD(b[i]))), "fmul")
+F64_PASSES(Div, *X87Chop53::store_f64(*X87Chop53::div(LD(a[i]), LD(b[i]))), "fdiv")
+F64_PASSES(Sub, *X87Chop53::store_f64(X87Chop53::sub(LD(a[i]), LD(b[i]))), "fsub")
+#undef LD
+
+[[gnu::noinline]] void soft_masked_add_pass(const std::uint64_t* __restrict a, const std::uint64_t* __restrict b,
+                                            std::uint64_t* __restrict out) {
+    using M = MaskedX87Chop53;
+    for (std::size_t i = 0; i < kBatch; ++i) out[i] = M::store_f64_masked_chop(M::add(M::load_f64(a[i]), M::load_f64(b[i])));
 }
-BENCHMARK(BM_Soft_Sub_F64);
-HW_F64_BINARY(Sub, "fsub")
+void BM_SoftMasked_Add_F64(benchmark::State& state) { run_soft_pass(state, soft_masked_add_pass); }
+BENCHMARK(BM_SoftMasked_Add_F64);
 
 // A five-operation formula, ((a × b + c) ÷ d − e) × f, on f64 operands in
 // memory with one store at the end: the shape of the simulation's formulas.
@@ -241,54 +249,66 @@ Formula& formula() {
     return f;
 }
 
-void BM_Soft_Formula5_F64(benchmark::State& state) {
+using FormulaPass = void (*)(const std::array<std::uint64_t, 6>* in, std::uint64_t* out);
+
+template <bool Hardware>
+void run_formula(benchmark::State& state, FormulaPass pass) {
     auto& f = formula();
-    run_batches(state, [&](std::size_t i) {
-        const auto& v = f.in[i];
-        const auto ld = [](std::uint64_t bits) { return *X87Chop53::load_f64(bits); };
+    for (auto _ : state) {
+        if constexpr (Hardware) {
+            ClassicControlWord cw;
+            pass(f.in.data(), f.out.data());
+        } else {
+            pass(f.in.data(), f.out.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(kBatch));
+}
+
+[[gnu::noinline]] void soft_formula_pass(const std::array<std::uint64_t, 6>* __restrict in,
+                                         std::uint64_t* __restrict out) {
+    const auto ld = [](std::uint64_t bits) { return *X87Chop53::load_f64(bits); };
+    for (std::size_t i = 0; i < kBatch; ++i) {
+        const auto& v = in[i];
         const X87Value p = X87Chop53::mul(ld(v[0]), ld(v[1]));
         const X87Value s = X87Chop53::add(p, ld(v[2]));
         const X87Value q = *X87Chop53::div(s, ld(v[3]));
         const X87Value d = X87Chop53::sub(q, ld(v[4]));
-        f.out[i] = *X87Chop53::store_f64(X87Chop53::mul(d, ld(v[5])));
-    });
+        out[i] = *X87Chop53::store_f64(X87Chop53::mul(d, ld(v[5])));
+    }
 }
-BENCHMARK(BM_Soft_Formula5_F64);
 
-void BM_Hardware_Formula5_F64(benchmark::State& state) {
-    auto& f = formula();
-    run_hw_batches(state, [&](std::size_t i) {
-        const auto& v = f.in[i];
+[[gnu::noinline]] void hw_formula_pass(const std::array<std::uint64_t, 6>* __restrict in,
+                                       std::uint64_t* __restrict out) {
+    for (std::size_t i = 0; i < kBatch; ++i) {
+        const auto& v = in[i];
         asm volatile("fldl %1\n\tfmull %2\n\tfaddl %3\n\tfdivl %4\n\tfsubl %5\n\tfmull %6\n\tfstpl %0"
-                     : "=m"(f.out[i])
+                     : "=m"(out[i])
                      : "m"(v[0]), "m"(v[1]), "m"(v[2]), "m"(v[3]), "m"(v[4]), "m"(v[5])
                      : "st");
-    });
+    }
 }
-BENCHMARK(BM_Hardware_Formula5_F64);
 
-void BM_SoftMasked_Formula5_F64(benchmark::State& state) {
-    auto& f = formula();
-    run_batches(state, [&](std::size_t i) {
-        const auto& v = f.in[i];
-        using M = MaskedX87Chop53;
+[[gnu::noinline]] void soft_masked_formula_pass(const std::array<std::uint64_t, 6>* __restrict in,
+                                                std::uint64_t* __restrict out) {
+    using M = MaskedX87Chop53;
+    for (std::size_t i = 0; i < kBatch; ++i) {
+        const auto& v = in[i];
         const MaskedX87Value p = M::mul(M::load_f64(v[0]), M::load_f64(v[1]));
         const MaskedX87Value s = M::add(p, M::load_f64(v[2]));
         const MaskedX87Value q = M::div(s, M::load_f64(v[3]));
         const MaskedX87Value d = M::sub(q, M::load_f64(v[4]));
-        f.out[i] = M::store_f64_masked_chop(M::mul(d, M::load_f64(v[5])));
-    });
+        out[i] = M::store_f64_masked_chop(M::mul(d, M::load_f64(v[5])));
+    }
 }
-BENCHMARK(BM_SoftMasked_Formula5_F64);
 
-void BM_SoftMasked_Add_F64(benchmark::State& state) {
-    auto& o = operands();
-    run_batches(state, [&](std::size_t i) {
-        o.fout[i] = MaskedX87Chop53::store_f64_masked_chop(
-            MaskedX87Chop53::add(MaskedX87Chop53::load_f64(o.fa[i]), MaskedX87Chop53::load_f64(o.fb[i])));
-    });
-}
-BENCHMARK(BM_SoftMasked_Add_F64);
+void BM_Soft_Formula5_F64(benchmark::State& state) { run_formula<false>(state, soft_formula_pass); }
+BENCHMARK(BM_Soft_Formula5_F64);
+void BM_Hardware_Formula5_F64(benchmark::State& state) { run_formula<true>(state, hw_formula_pass); }
+BENCHMARK(BM_Hardware_Formula5_F64);
+void BM_SoftMasked_Formula5_F64(benchmark::State& state) { run_formula<false>(state, soft_masked_formula_pass); }
+BENCHMARK(BM_SoftMasked_Formula5_F64);
 
 // --- loads, stores and conversions ---------------------------------------
 

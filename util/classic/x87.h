@@ -223,6 +223,21 @@ inline constexpr std::uint64_t kFractionMask = kLead - 1;
 
 constexpr std::uint32_t field_of(std::uint64_t bits) { return std::uint32_t(bits >> 52) & 0x7FF; }
 
+// Whether an f64 pattern is a normal number (exponent field neither 0 nor all
+// ones), by one add and one mask test: the field plus one wraps to 0 or 1
+// exactly for those two fields.
+constexpr bool is_normal_f64(std::uint64_t bits) {
+    return ((bits + kLead) & (std::uint64_t(0x7FE) << 52)) != 0;
+}
+
+// Whether a host result can stand as it is: exponent field 1 to 2045, i.e. a
+// normal number below 2^1023 (an overflow under round-toward-zero gives the
+// largest finite f64, field 2046, which is left to the general route). The
+// field is read off the pattern shifted past its sign: one add, one compare.
+constexpr bool is_plain_result(std::uint64_t bits) {
+    return (bits << 1) - (std::uint64_t(1) << 53) < (std::uint64_t(2045) << 53);
+}
+
 // Tells the optimiser a fact the arithmetic has proven (the sanitizer run
 // checks every one).
 constexpr void assume(bool fact) {
@@ -292,7 +307,7 @@ constexpr X87Value decode_f32(std::uint32_t bits) {
 }
 
 // Zero and denormals (kept wide), out of the way of the normal path.
-[[gnu::noinline]] constexpr X87Value decode_f64_small(std::uint64_t bits) {
+[[gnu::noinline, gnu::const]] constexpr X87Value decode_f64_small(std::uint64_t bits) {
     const std::uint64_t f = bits & kFractionMask;
     const bool sign = (bits >> 63) != 0;
     if (f == 0) return X87Value::from_f64_bits(bits);
@@ -308,7 +323,7 @@ constexpr X87Value decode_f64(std::uint64_t bits) {
 
 // The exact quotient floor(n / d) of a dividend below 2^107; only reached
 // when the host gave no faithful seed.
-[[gnu::noinline]] constexpr std::uint64_t quotient_by_long_division(U128 n, std::uint64_t d) {
+[[gnu::noinline, gnu::const]] constexpr std::uint64_t quotient_by_long_division(U128 n, std::uint64_t d) {
     return std::uint64_t(n / d);
 }
 
@@ -402,12 +417,17 @@ constexpr X87Value exact_add(const X87Parts& a, const X87Parts& b) {
 }
 
 // The general routes out of line: the inlined fast paths never assemble
-// parts for them.
-[[gnu::noinline]] constexpr X87Value slow_add(X87Value a, X87Value b) { return exact_add(a.parts(), b.parts()); }
-[[gnu::noinline]] constexpr X87Value slow_mul(X87Value a, X87Value b) {
+// parts for them. Each out-of-line step is a function of its arguments alone
+// (declared so: a caller's loop keeps what it holds in registers across it).
+[[gnu::noinline, gnu::const]] constexpr X87Value slow_add(X87Value a, X87Value b) { return exact_add(a.parts(), b.parts()); }
+[[gnu::noinline, gnu::const]] constexpr X87Value slow_mul(X87Value a, X87Value b) {
     return exact_multiply(a.parts(), b.parts());
 }
-[[gnu::noinline]] constexpr X87Value slow_div(X87Value a, X87Value b) { return exact_divide(a.parts(), b.parts()); }
+[[gnu::noinline, gnu::const]] constexpr X87Value slow_div(X87Value a, X87Value b) { return exact_divide(a.parts(), b.parts()); }
+[[gnu::noinline, gnu::const]] constexpr std::expected<X87Value, NativeX87Error> slow_div_checked(X87Value a, X87Value b) {
+    if (b.is_zero()) return std::unexpected(NativeX87Error::division_by_zero());
+    return exact_divide(a.parts(), b.parts());
+}
 
 // ---------------------------------------------------------------------------
 // The fast routes, on two f64 patterns; each gives the pattern of the result
@@ -499,7 +519,7 @@ constexpr bool portable_div(std::uint64_t ua, std::uint64_t ub, std::uint64_t& o
             "x"(std::bit_cast<double>(ub)));                                                           \
         const std::uint64_t ur = std::bit_cast<std::uint64_t>(r);                                      \
         out = ur;                                                                                      \
-        return field_of(ur) - 1u < 2045u;                                                              \
+        return is_plain_result(ur);                                                                    \
     }
 ZARNIK_X87_RZ_OP(rz_add, "vaddsd")
 ZARNIK_X87_RZ_OP(rz_sub, "vsubsd")
@@ -542,7 +562,7 @@ constexpr X87Chop53::Result X87Chop53::load_f32(std::uint32_t bits) {
 
 constexpr X87Chop53::Result X87Chop53::load_f64(std::uint64_t bits) {
     // One test on the normal path: biased exponent 1 to 2046.
-    if (x87_detail::field_of(bits) - 1u < 2046u) [[likely]]
+    if (x87_detail::is_normal_f64(bits)) [[likely]]
         return X87Value::from_f64_bits(bits);
     if (x87_detail::field_of(bits) != 0) [[unlikely]]
         return std::unexpected(NativeX87Error::non_finite_input(X87Format::F64));
@@ -578,12 +598,12 @@ constexpr X87Value X87Chop53::mul(X87Value a, X87Value b) {
 }
 
 constexpr X87Chop53::Result X87Chop53::div(X87Value a, X87Value b) {
-    if (b.is_zero()) [[unlikely]]
-        return std::unexpected(NativeX87Error::division_by_zero());
+    // A zero divisor never passes the fast route (its quotient is not a
+    // normal number), so the general route alone tests for it.
     std::uint64_t out = 0;
     if (x87_detail::fast_div(a.f64_bits(), b.f64_bits(), out)) [[likely]]
         return X87Value::from_f64_bits(out);
-    return x87_detail::slow_div(a, b);
+    return x87_detail::slow_div_checked(a, b);
 }
 
 constexpr X87Ordering X87Chop53::compare(X87Value a, X87Value b) {
@@ -611,6 +631,11 @@ constexpr X87Ordering X87Chop53::compare(X87Value a, X87Value b) {
 
 constexpr std::uint32_t X87Chop53::store_f32_bits(X87Value v, bool& overflow) {
     overflow = false;
+    // One test on the usual path: an f64 pattern of an exponent from −126 to 127.
+    const std::uint32_t field = x87_detail::field_of(v.f64_bits());
+    if (field - 897u < 254u && v.f64_form()) [[likely]]
+        return (std::uint32_t(v.f64_bits() >> 63) << 31) | ((field - 896u) << 23) |
+               (std::uint32_t(v.f64_bits() >> 29) & 0x7FFFFFu);
     const X87Parts p = v.parts();
     const std::uint32_t s = p.sign ? 0x80000000u : 0u;
     if (p.mantissa == 0) return s;
@@ -673,7 +698,12 @@ constexpr std::uint32_t X87Chop53::store_positive_u32_as_f32_bits(std::uint32_t 
 
 constexpr bool X87Chop53::truncate_i64(X87Value v, std::int64_t& out) {
     out = 0;
-    const X87Parts p = v.parts();
+    // The parts straight from an f64 pattern (zero has field 0 and gives 0).
+    const bool f64 = v.f64_form();
+    const std::uint32_t field = x87_detail::field_of(v.f64_bits());
+    const X87Parts p = f64 ? X87Parts{(v.f64_bits() & x87_detail::kFractionMask) | x87_detail::kLead,
+                                      std::int32_t(field) - 1023, (v.f64_bits() >> 63) != 0}
+                           : v.parts();
     if (p.mantissa == 0 || p.exponent < 0) return true;
     if (p.exponent > 63) return false;
     // exponent <= 63 keeps the shifted mantissa below 2^64.

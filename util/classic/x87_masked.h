@@ -90,10 +90,10 @@ struct MaskedX87Chop53 {
     static constexpr MaskedX87Value load_f32(std::uint32_t bits);
     static constexpr MaskedX87Value load_f64(std::uint64_t bits);
 
-    static constexpr MaskedX87Value add(const MaskedX87Value& a, const MaskedX87Value& b);
-    static constexpr MaskedX87Value sub(const MaskedX87Value& a, const MaskedX87Value& b);
-    static constexpr MaskedX87Value mul(const MaskedX87Value& a, const MaskedX87Value& b);
-    static constexpr MaskedX87Value div(const MaskedX87Value& a, const MaskedX87Value& b);
+    [[gnu::always_inline]] static constexpr MaskedX87Value add(const MaskedX87Value& a, const MaskedX87Value& b);
+    [[gnu::always_inline]] static constexpr MaskedX87Value sub(const MaskedX87Value& a, const MaskedX87Value& b);
+    [[gnu::always_inline]] static constexpr MaskedX87Value mul(const MaskedX87Value& a, const MaskedX87Value& b);
+    [[gnu::always_inline]] static constexpr MaskedX87Value div(const MaskedX87Value& a, const MaskedX87Value& b);
     static constexpr X87Ordering compare(const MaskedX87Value& a, const MaskedX87Value& b);
 
     static constexpr std::uint32_t store_f32_masked_chop(const MaskedX87Value& v);
@@ -105,6 +105,43 @@ struct MaskedX87Chop53 {
     static constexpr std::int32_t ftol_i32_low_masked(const MaskedX87Value& v);
 
 private:
+    // Everything but two normal operands with a normal result, out of line:
+    // the inlined fast routes keep their operands in registers around it.
+    [[gnu::noinline, gnu::const]] static constexpr MaskedX87Value add_general(MaskedX87Value a, MaskedX87Value b) {
+        if (a.is_finite() && b.is_finite())
+            return x87_detail::slow_add(a.finite_value(), b.finite_value());
+        if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+        return add_non_finite(a, b);
+    }
+    [[gnu::noinline, gnu::const]] static constexpr MaskedX87Value sub_general(MaskedX87Value a, MaskedX87Value b) {
+        if (a.is_finite() && b.is_finite())
+            return x87_detail::slow_add(a.finite_value(), b.finite_value().negated());
+        if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+        // A finite b here meets an infinite a, which is the result whatever b's sign.
+        return add_non_finite(a, b.is_infinity() ? MaskedX87Value::infinity(!b.sign()) : b);
+    }
+    [[gnu::noinline, gnu::const]] static constexpr MaskedX87Value mul_general(MaskedX87Value a, MaskedX87Value b) {
+        if (a.is_finite() && b.is_finite())
+            return x87_detail::slow_mul(a.finite_value(), b.finite_value());
+        if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+        const bool s = a.sign() != b.sign();
+        if ((a.is_finite() && a.finite_value().is_zero()) || (b.is_finite() && b.finite_value().is_zero()))
+            return MaskedX87Value::default_nan();
+        return MaskedX87Value::infinity(s);
+    }
+    [[gnu::noinline, gnu::const]] static constexpr MaskedX87Value div_general(MaskedX87Value a, MaskedX87Value b) {
+        if (a.is_finite() && b.is_finite()) {
+            const X87Value fa = a.finite_value();
+            const X87Value fb = b.finite_value();
+            if (!fb.is_zero()) return x87_detail::slow_div(fa, fb);
+            if (fa.is_zero()) return MaskedX87Value::default_nan();
+            return MaskedX87Value::infinity(fa.sign() != fb.sign());
+        }
+        if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+        const bool s = a.sign() != b.sign();
+        if (a.is_infinity()) return b.is_infinity() ? MaskedX87Value::default_nan() : MaskedX87Value::infinity(s);
+        return X87Value{0, 0, s};  // finite ÷ infinity
+    }
     static constexpr MaskedX87Value propagate_nan(const MaskedX87Value& a, const MaskedX87Value& b);
     static constexpr MaskedX87Value add_non_finite(const MaskedX87Value& a, const MaskedX87Value& b);
 };
@@ -122,9 +159,11 @@ constexpr MaskedX87Value MaskedX87Chop53::load_f32(std::uint32_t bits) {
 }
 
 constexpr MaskedX87Value MaskedX87Chop53::load_f64(std::uint64_t bits) {
+    // One test on the normal path, as for the finite load.
+    if (x87_detail::is_normal_f64(bits)) [[likely]]
+        return X87Value::from_f64_bits(bits);
     constexpr std::uint64_t kExp = 0x7FF0000000000000ull;
-    if ((bits & kExp) != kExp) [[likely]]
-        return x87_detail::decode_f64(bits);
+    if ((bits & kExp) != kExp) return x87_detail::decode_f64_small(bits);
     const bool sign = (bits >> 63) != 0;
     const std::uint64_t f = bits & ((std::uint64_t(1) << 52) - 1);
     if (f == 0) return MaskedX87Value::infinity(sign);
@@ -151,51 +190,28 @@ constexpr MaskedX87Value MaskedX87Chop53::add(const MaskedX87Value& a, const Mas
     std::uint64_t out = 0;
     if (x87_detail::fast_add(a.f64_bits(), b.f64_bits(), out)) [[likely]]
         return X87Value::from_f64_bits(out);
-    if (a.is_finite() && b.is_finite())
-        return x87_detail::slow_add(a.finite_value(), b.finite_value());
-    if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
-    return add_non_finite(a, b);
+    return add_general(a, b);
 }
 
 constexpr MaskedX87Value MaskedX87Chop53::sub(const MaskedX87Value& a, const MaskedX87Value& b) {
     std::uint64_t out = 0;
     if (x87_detail::fast_sub(a.f64_bits(), b.f64_bits(), out)) [[likely]]
         return X87Value::from_f64_bits(out);
-    if (a.is_finite() && b.is_finite())
-        return x87_detail::slow_add(a.finite_value(), b.finite_value().negated());
-    if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
-    // A finite b here meets an infinite a, which is the result whatever b's sign.
-    return add_non_finite(a, b.is_infinity() ? MaskedX87Value::infinity(!b.sign()) : b);
+    return sub_general(a, b);
 }
 
 constexpr MaskedX87Value MaskedX87Chop53::mul(const MaskedX87Value& a, const MaskedX87Value& b) {
     std::uint64_t out = 0;
     if (x87_detail::fast_mul(a.f64_bits(), b.f64_bits(), out)) [[likely]]
         return X87Value::from_f64_bits(out);
-    if (a.is_finite() && b.is_finite())
-        return x87_detail::slow_mul(a.finite_value(), b.finite_value());
-    if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
-    const bool s = a.sign() != b.sign();
-    if ((a.is_finite() && a.finite_value().is_zero()) || (b.is_finite() && b.finite_value().is_zero()))
-        return MaskedX87Value::default_nan();
-    return MaskedX87Value::infinity(s);
+    return mul_general(a, b);
 }
 
 constexpr MaskedX87Value MaskedX87Chop53::div(const MaskedX87Value& a, const MaskedX87Value& b) {
     std::uint64_t out = 0;
     if (x87_detail::fast_div(a.f64_bits(), b.f64_bits(), out)) [[likely]]
         return X87Value::from_f64_bits(out);
-    if (a.is_finite() && b.is_finite()) {
-        const X87Value fa = a.finite_value();
-        const X87Value fb = b.finite_value();
-        if (!fb.is_zero()) return x87_detail::slow_div(fa, fb);
-        if (fa.is_zero()) return MaskedX87Value::default_nan();
-        return MaskedX87Value::infinity(fa.sign() != fb.sign());
-    }
-    if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
-    const bool s = a.sign() != b.sign();
-    if (a.is_infinity()) return b.is_infinity() ? MaskedX87Value::default_nan() : MaskedX87Value::infinity(s);
-    return X87Value{0, 0, s};  // finite ÷ infinity
+    return div_general(a, b);
 }
 
 constexpr X87Ordering MaskedX87Chop53::compare(const MaskedX87Value& a, const MaskedX87Value& b) {
