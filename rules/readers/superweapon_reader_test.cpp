@@ -106,6 +106,12 @@ TEST(SuperWeaponReader, ClicksAndPreDependent) {
     EXPECT_EQ(shield.pre_dependent, 5);
     EXPECT_EQ(read("PreDependent=IonCannon\n").pre_dependent, -1);
     EXPECT_EQ(read("PreDependent=ParaDrop\n").pre_dependent, 5);
+    // Kind words: a classic kind only for PreDependent, the Ozzar kinds for Type while that way is on.
+    EXPECT_EQ(read("PreDependent= IronCurtain \n").pre_dependent, 1);
+    EXPECT_EQ(read("PreDependent=droppod\n", true).pre_dependent, -1);
+    EXPECT_EQ(read("Type=droppod\n", true).kind, std::optional<SuperWeaponKind>(SuperWeaponKind::DropPod));
+    EXPECT_EQ(read("Type=droppod\n").kind, std::nullopt);
+    EXPECT_EQ(read("Type=ioncannon\n").kind, std::optional<SuperWeaponKind>(SuperWeaponKind::IonCannon));
     EXPECT_TRUE(read("PreClick=yes\n").pre_click);
     EXPECT_TRUE(read("Type=Battery\n", true).use_charge_drain);
     EXPECT_FALSE(read("Type=Battery\nUseChargeDrain=no\n").use_charge_drain);
