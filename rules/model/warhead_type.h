@@ -13,6 +13,7 @@
 
 #include "rules/model/airstrike_targets.h"
 #include "rules/model/armor.h"
+#include "rules/model/combat_damage.h"
 #include "rules/model/handles.h"
 #include "rules/model/locomotor_type.h"
 
@@ -41,14 +42,6 @@ struct OzzarWarheadVerses {
     void extend_to(std::size_t armor_count) {
         if (entries.size() < armor_count) entries.resize(armor_count);
     }
-};
-
-// The web a hit may spin ("Webby" and its settings).
-struct WarheadWeb {
-    std::int32_t duration = 300;   // "WebDuration"
-    std::int32_t variation = 25;   // "WebDurationVariation"
-    std::int32_t radius = 2;       // "WebRadius"
-    bool webby = false;            // "Webby"
 };
 
 // The Pellux shield settings of a warhead ("Shield." keys).
