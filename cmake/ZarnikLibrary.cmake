@@ -7,9 +7,12 @@ function(zarnik_warnings target)
   if(ZARNIK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
     # g++ 12 at -O3 (Release) reports overlaps that cannot happen inside
-    # inlined std::string copies (GCC bug 105329); they stay warnings there.
+    # inlined std::string copies (GCC bug 105329), and engaged flags of nested
+    # std::optional values "maybe used uninitialized" (GCC bug 105562); they
+    # stay warnings there.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-      target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Wno-error=restrict>)
+      target_compile_options(${target} PRIVATE
+        $<$<CONFIG:Release>:-Wno-error=restrict> $<$<CONFIG:Release>:-Wno-error=maybe-uninitialized>)
     endif()
   endif()
 endfunction()
